@@ -26,6 +26,19 @@ QString lowerHost(std::string_view host) {
     return QString::fromUtf8(bare.data(), static_cast<qsizetype>(bare.size())).toLower();
 }
 
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
 }  // namespace
 
 AddressParts splitAddress(std::string_view address) {
@@ -140,6 +153,42 @@ std::vector<std::string> plainForms(std::string_view upper, bool webSchemesAlike
     if (ascii.find("XN--") != std::string::npos)
         add(upperAscii(unicodeHost(ascii)));
     return forms;
+}
+
+std::string percentDecoded(std::string_view text) {
+    return percentDecoded(text, nullptr);
+}
+
+std::string percentDecoded(std::string_view text, std::bitset<256>* produced,
+                           std::vector<char>* at) {
+    // Each escape is decoded as soon as its last digit arrives, and the byte it gives may close
+    // an escape begun before it: one pass reaches what decoding again and again would.
+    std::string decoded;
+    decoded.reserve(text.size());
+    if (at) {
+        at->clear();
+        at->reserve(text.size());
+    }
+    for (const char c : text) {
+        decoded.push_back(c);
+        if (at)
+            at->push_back(0);
+        size_t size = decoded.size();
+        while (size >= 3 && decoded[size - 3] == '%' && hexValue(decoded[size - 2]) >= 0 &&
+               hexValue(decoded[size - 1]) >= 0) {
+            const int value = hexValue(decoded[size - 2]) * 16 + hexValue(decoded[size - 1]);
+            decoded.resize(size - 3);
+            decoded.push_back(static_cast<char>(static_cast<unsigned char>(value)));
+            if (produced)
+                produced->set(static_cast<size_t>(value));
+            if (at) {
+                at->resize(size - 3);
+                at->push_back(1);
+            }
+            size = decoded.size();
+        }
+    }
+    return decoded;
 }
 
 }  // namespace tarn

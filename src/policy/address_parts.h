@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,5 +43,13 @@ std::string collapsedSlashes(std::string_view text);
 // after the host made one, and (with `webSchemesAlike`) HTTPS written HTTP. None for an address
 // without a host.
 std::vector<std::string> plainForms(std::string_view upper, bool webSchemesAlike);
+
+// Decodes %XX until none is left, so "%2562" gives "b" as "%62" does. Malformed escapes stay
+// as they are. Linear in the text however deep the nesting.
+std::string percentDecoded(std::string_view text);
+// The same, marking in `produced` each byte an escape gave, and in `at` (one flag for each
+// decoded byte) where the decoded text holds one.
+std::string percentDecoded(std::string_view text, std::bitset<256>* produced,
+                           std::vector<char>* at = nullptr);
 
 }  // namespace tarn

@@ -28,7 +28,8 @@ std::string tooLarge(const std::vector<std::filesystem::path>& files) {
 }
 
 // A filter kept by another version of the program may be laid out differently.
-constexpr char kProgramVersion[] = "Tarnview " TARN_VERSION ", lists read as UTF-8 or UTF-16";
+constexpr char kProgramVersion[] =
+    "Tarnview " TARN_VERSION ", lists read as UTF-8 or UTF-16, domain and URL-prefix lists";
 
 }  // namespace
 
@@ -47,8 +48,9 @@ void ListBuild::run(const std::function<void()>& ready) {
         } else {
             const LoadedLists loaded = sources_.lists();
             const ListViews& lists = loaded.views;
-            counts_ = {lists.ExclusionList.size(), lists.WordList.size(),
-                       lists.InclusionList.size()};
+            counts_ = {
+                lists.ExclusionList.size() + lists.DomainList.size() + lists.UrlPrefixList.size(),
+                lists.WordList.size(), lists.InclusionList.size()};
             filter_ = std::make_shared<const UrlFilter>(lists);
             built = true;
         }

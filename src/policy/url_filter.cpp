@@ -12,9 +12,18 @@
 
 #include "platform/ascii_case.h"
 #include "policy/address_parts.h"
+#include "policy/image_io.h"
 
 namespace tarn {
 namespace {
+
+using image::bytesOf;
+using image::padding;
+using image::skipPadding;
+using image::take;
+using image::takeArray;
+using image::takeText;
+using image::writeText;
 
 // How many first bytes of an entry its start bit stands for, and how many nodes a trie has before
 // it is worth keeping starts: below that, the whole trie stays in the processor's caches.
@@ -31,19 +40,6 @@ uint64_t startHash(const char* at) {
     std::memcpy(&low, at, sizeof low);
     std::memcpy(&high, at + sizeof low, sizeof high);
     return (low | uint64_t{high} << 32) * 0x9E37'79B9'7F4A'7C15u;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 // The entries of several lists upper-cased into one buffer, so a million entries cost one
@@ -202,69 +198,7 @@ std::string_view innerAddress(std::string_view upper) {
     return upper;
 }
 
-// Images hold plain arrays in this machine's byte order; each piece starts 8-byte aligned.
-constexpr uint64_t kImageLayout = 0x3654'4c49'464c'5255;  // "URLFILT6"
-
-template <typename T>
-std::string_view bytesOf(const T& value) {
-    return {reinterpret_cast<const char*>(&value), sizeof value};
-}
-
-template <typename T>
-std::string_view bytesOf(std::span<const T> values) {
-    return {reinterpret_cast<const char*>(values.data()), values.size_bytes()};
-}
-
-std::string_view padding(size_t bytes) {
-    static constexpr char kZeros[8] = {};
-    return {kZeros, (8 - bytes % 8) % 8};
-}
-
-template <typename T>
-bool take(std::string_view& image, T& value) {
-    if (image.size() < sizeof value) {
-        return false;
-    }
-    std::memcpy(&value, image.data(), sizeof value);
-    image.remove_prefix(sizeof value);
-    return true;
-}
-
-template <typename T>
-bool takeArray(std::string_view& image, uint64_t count, std::span<const T>& values) {
-    if (count > image.size() / sizeof(T)) {
-        return false;
-    }
-    values = {reinterpret_cast<const T*>(image.data()), static_cast<size_t>(count)};
-    image.remove_prefix(values.size_bytes());
-    return true;
-}
-
-bool skipPadding(std::string_view& image, uint64_t bytes) {
-    const size_t pad = padding(static_cast<size_t>(bytes)).size();
-    if (image.size() < pad) {
-        return false;
-    }
-    image.remove_prefix(pad);
-    return true;
-}
-
-void writeText(const ImageWriter& write, std::string_view text) {
-    const uint64_t size = text.size();
-    write(bytesOf(size));
-    write(text);
-    write(padding(text.size()));
-}
-
-bool takeText(std::string_view& image, std::string& text) {
-    uint64_t size = 0;
-    if (!take(image, size) || size > image.size()) {
-        return false;
-    }
-    text.assign(image.substr(0, static_cast<size_t>(size)));
-    image.remove_prefix(static_cast<size_t>(size));
-    return skipPadding(image, size);
-}
+constexpr uint64_t kImageLayout = 0x3754'4c49'464c'5255;  // "URLFILT7"
 
 }  // namespace
 
@@ -614,7 +548,31 @@ UrlFilter::UrlFilter(const ListViews& lists)
       includedFragments_(std::vector<std::string_view>{}),
       inclusionOn_(!lists.InclusionList.empty()) {
     {
-        const UpperEntries excluded = upperEntries({&lists.ExclusionList, &lists.WordList});
+        // Entries that name a site go to the site matcher; everything else is plain text.
+        using Reading = DomainMatcher::Entries::Reading;
+        DomainMatcher::Entries sites;
+        LargeVector<std::string_view> text;
+        const auto sort = [&](const LargeVector<std::string_view>& list, auto read) {
+            for (const std::string_view line : list) {
+                if ((sites.*read)(line) == Reading::Text) {
+                    text.push_back(line);
+                }
+            }
+        };
+        text.reserve(lists.ExclusionList.size() + lists.WordList.size());
+        size_t siteBytes = 0;
+        for (const auto* list : {&lists.DomainList, &lists.UrlPrefixList}) {
+            for (const std::string_view line : *list) {
+                siteBytes += line.size();
+            }
+        }
+        sites.reserve(lists.DomainList.size() + lists.UrlPrefixList.size(), siteBytes);
+        sort(lists.ExclusionList, &DomainMatcher::Entries::addEntry);
+        sort(lists.WordList, &DomainMatcher::Entries::addEntry);
+        sort(lists.DomainList, &DomainMatcher::Entries::addDomainLine);
+        sort(lists.UrlPrefixList, &DomainMatcher::Entries::addUrlLine);
+        excludedSites_ = DomainMatcher(sites);
+        const UpperEntries excluded = upperEntries({&text});
         excluded_ = SubstringMatcher(excluded.views);
         entryBytes_ = excluded.bytes;
     }
@@ -640,8 +598,10 @@ void UrlFilter::deriveDecodedMatters() {
     }
 }
 
-UrlFilter::UrlFilter(SubstringMatcher excluded, SubstringMatcher included)
-    : excluded_(std::move(excluded)), includedFragments_(std::move(included)) {}
+UrlFilter::UrlFilter(SubstringMatcher excluded, SubstringMatcher included, DomainMatcher sites)
+    : excluded_(std::move(excluded)),
+      excludedSites_(std::move(sites)),
+      includedFragments_(std::move(included)) {}
 
 void UrlFilter::writeImage(const ImageWriter& write) const {
     const uint64_t flags = inclusionOn_ ? 1u : 0u;
@@ -653,6 +613,7 @@ void UrlFilter::writeImage(const ImageWriter& write) const {
     }
     write(bytesOf(entryBytes));
     excluded_.writeImage(write);
+    excludedSites_.writeImage(write);
     includedFragments_.writeImage(write);
     const uint64_t hosts = includedHosts_.size();
     write(bytesOf(hosts));
@@ -678,12 +639,14 @@ std::shared_ptr<const UrlFilter> UrlFilter::fromImage(std::string_view image,
         return nullptr;
     }
     auto excluded = SubstringMatcher::fromImage(image);
-    auto included = excluded ? SubstringMatcher::fromImage(image) : std::nullopt;
+    auto sites = excluded ? DomainMatcher::fromImage(image) : std::nullopt;
+    auto included = sites ? SubstringMatcher::fromImage(image) : std::nullopt;
     uint64_t hosts = 0;
     if (!included || !take(image, hosts)) {
         return nullptr;
     }
-    std::shared_ptr<UrlFilter> filter(new UrlFilter(std::move(*excluded), std::move(*included)));
+    std::shared_ptr<UrlFilter> filter(
+        new UrlFilter(std::move(*excluded), std::move(*included), std::move(*sites)));
     filter->inclusionOn_ = (flags & 1) != 0;
     for (size_t byte = 0; byte < filter->entryBytes_.size(); ++byte) {
         filter->entryBytes_[byte] = ((entryBytes[byte / 64] >> (byte % 64)) & 1) != 0;
@@ -714,7 +677,13 @@ std::shared_ptr<const UrlFilter> UrlFilter::fromImage(std::string_view image,
 void UrlFilter::addInclusion(std::string_view entry, std::vector<std::string_view>& fragments) {
     // An entry names a host when it is a host name with a dot in it, or anything after a
     // scheme and "//", optionally with a port and a path; nothing a page can add to an address
-    // (a user part, a query or a fragment) may be part of it.
+    // (a user part, a query or a fragment) may be part of it. An entry anchored at a host
+    // ("||example.org") names one with or without a dot.
+    const std::string_view given = entry;
+    const bool anchored = entry.starts_with("||");
+    if (anchored) {
+        entry = entry.substr(2, entry.find_first_of("^$") - 2);
+    }
     const std::string withAuthority =
         entry.find("//") == std::string_view::npos ? "//" + std::string(entry) : std::string(entry);
     const AddressParts named = splitAddress(withAuthority);
@@ -727,10 +696,10 @@ void UrlFilter::addInclusion(std::string_view entry, std::vector<std::string_vie
         std::ranges::all_of(named.port, [](char c) { return c >= '0' && c <= '9'; });
     const bool namesHost =
         named.hasAuthority && hostChars && portDigits &&
-        (!named.scheme.empty() || named.host.find('.') != std::string_view::npos) &&
+        (anchored || !named.scheme.empty() || named.host.find('.') != std::string_view::npos) &&
         withAuthority.find_first_of("?#@") == std::string::npos;
     if (!namesHost) {
-        fragments.push_back(entry);
+        fragments.push_back(given);
         return;
     }
     includedHosts_[upperAsciiHost(named.host)].push_back(
@@ -758,6 +727,12 @@ bool UrlFilter::excludes(std::string_view address) const {
 }
 
 bool UrlFilter::excludedUpper(std::string_view address, std::string_view upper) const {
+    if (excludedSites_.matches(upper)) {
+        return true;
+    }
+    if (excluded_.empty()) {
+        return false;
+    }
     // Every other spelling only ever refuses, it never lets an address in: an escaped letter
     // or a second spelling of the host must not slip a listed entry past the test.
     if (excluded_.foundIn(upper)) {
@@ -835,44 +810,9 @@ size_t UrlFilter::memoryBytes() const {
     for (const auto& [name, entries] : includedHosts_) {
         hosts += name.capacity() + entries.capacity() * sizeof(HostEntry);
     }
-    return sizeof(*this) + excluded_.memoryBytes() + includedFragments_.memoryBytes() -
-           2 * sizeof(SubstringMatcher) + hosts;
-}
-
-std::string percentDecoded(std::string_view text) {
-    return percentDecoded(text, nullptr);
-}
-
-std::string percentDecoded(std::string_view text, std::bitset<256>* produced,
-                           std::vector<char>* at) {
-    // Each escape is decoded as soon as its last digit arrives, and the byte it gives may close
-    // an escape begun before it: one pass reaches what decoding again and again would.
-    std::string decoded;
-    decoded.reserve(text.size());
-    if (at) {
-        at->clear();
-        at->reserve(text.size());
-    }
-    for (const char c : text) {
-        decoded.push_back(c);
-        if (at)
-            at->push_back(0);
-        size_t size = decoded.size();
-        while (size >= 3 && decoded[size - 3] == '%' && hexValue(decoded[size - 2]) >= 0 &&
-               hexValue(decoded[size - 1]) >= 0) {
-            const int value = hexValue(decoded[size - 2]) * 16 + hexValue(decoded[size - 1]);
-            decoded.resize(size - 3);
-            decoded.push_back(static_cast<char>(static_cast<unsigned char>(value)));
-            if (produced)
-                produced->set(static_cast<size_t>(value));
-            if (at) {
-                at->resize(size - 3);
-                at->push_back(1);
-            }
-            size = decoded.size();
-        }
-    }
-    return decoded;
+    return sizeof(*this) + excluded_.memoryBytes() + excludedSites_.memoryBytes() +
+           includedFragments_.memoryBytes() - 2 * sizeof(SubstringMatcher) - sizeof(DomainMatcher) +
+           hosts;
 }
 
 }  // namespace tarn

@@ -13,6 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "policy/address_parts.h"
+#include "policy/domain_matcher.h"
+#include "policy/image_io.h"
 #include "settings/group_lists.h"
 
 namespace tarn {
@@ -26,9 +29,6 @@ struct FilterDecision {
 
     bool operator==(const FilterDecision&) const = default;
 };
-
-// Takes the bytes of an image piece by piece.
-using ImageWriter = std::function<void(std::string_view)>;
 
 // Answers whether any of a fixed set of byte strings occurs in a text, in time linear in the
 // text whatever the number of entries (Aho-Corasick). Nodes are numbered breadth first, so the
@@ -105,13 +105,15 @@ class SubstringMatcher {
 };
 
 // Decides a navigation against a group's lists: mail links, then exclusion entries and words,
-// then inclusion entries. Exclusion entries and words are upper-case substrings of the address
-// as given, of its escapes decoded, and of its plain form (no user part, the host without a
-// trailing dot in both its ASCII and its Unicode spelling, runs of '/' as one, https as http).
-// An inclusion entry that names a host admits that host and the hosts below it, from the path it
-// names; any other inclusion entry is a substring of the address's scheme, host and path, never
-// of the parts a page can write anything into. The matchers are built once per list assembly,
-// so a decision costs the same for ten entries or a million.
+// then inclusion entries. The lines of domain and URL-prefix lists, and entries anchored at a
+// host ("||sex.org"), match sites (DomainMatcher). Other exclusion entries and words are
+// upper-case substrings of the address as given, of its escapes decoded, and of its plain form (no
+// user part, the host without a trailing dot in both its ASCII and its Unicode spelling, runs of
+// '/' as one, https as http). An inclusion entry that names a host, anchored or not, admits that
+// host and the hosts below it, from the path it names; any other inclusion entry is a substring of
+// the address's scheme, host and path, never of the parts a page can write anything into. The
+// matchers are built once per list assembly, so a decision costs the same for ten entries or a
+// million.
 class UrlFilter {
   public:
     UrlFilter();
@@ -130,7 +132,7 @@ class UrlFilter {
     // The exclusion entries and words alone: what a page's own requests must pass.
     bool excludes(std::string_view address) const;
     // Whether any list is in force: an exclusion entry or word, or an inclusion list.
-    bool restricts() const { return inclusionOn_ || !excluded_.empty(); }
+    bool restricts() const { return inclusionOn_ || !excluded_.empty() || !excludedSites_.empty(); }
     size_t memoryBytes() const;
 
   private:
@@ -140,13 +142,14 @@ class UrlFilter {
         std::string path;    // the address's path must start with it
     };
 
-    UrlFilter(SubstringMatcher excluded, SubstringMatcher included);
+    UrlFilter(SubstringMatcher excluded, SubstringMatcher included, DomainMatcher sites);
     bool excludedUpper(std::string_view address, std::string_view upper) const;
     bool included(std::string_view upper) const;
     void addInclusion(std::string_view upperEntry, std::vector<std::string_view>& fragments);
     void deriveDecodedMatters();
 
-    SubstringMatcher excluded_;  // exclusion entries and words: both refuse the same way
+    SubstringMatcher excluded_;    // exclusion entries and words: both refuse the same way
+    DomainMatcher excludedSites_;  // the lines of domain lists and entries anchored at a host
     SubstringMatcher includedFragments_;
     std::unordered_map<std::string, std::vector<HostEntry>> includedHosts_;  // by ASCII host
     bool inclusionOn_ = false;
@@ -158,13 +161,5 @@ class UrlFilter {
     std::bitset<256> decodedMatters_;
     std::shared_ptr<const void> image_;  // what the matchers read, when read from an image
 };
-
-// Decodes %XX until none is left, so "%2562" gives "b" as "%62" does. Malformed escapes stay
-// as they are. Linear in the text however deep the nesting.
-std::string percentDecoded(std::string_view text);
-// The same, marking in `produced` each byte an escape gave, and in `at` (one flag for each
-// decoded byte) where the decoded text holds one.
-std::string percentDecoded(std::string_view text, std::bitset<256>* produced,
-                           std::vector<char>* at = nullptr);
 
 }  // namespace tarn

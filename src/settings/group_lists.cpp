@@ -8,7 +8,9 @@ namespace tarn {
 ListViews::ListViews(const GroupLists& lists)
     : ExclusionList(lists.ExclusionList.begin(), lists.ExclusionList.end()),
       InclusionList(lists.InclusionList.begin(), lists.InclusionList.end()),
-      WordList(lists.WordList.begin(), lists.WordList.end()) {}
+      WordList(lists.WordList.begin(), lists.WordList.end()),
+      DomainList(lists.DomainList.begin(), lists.DomainList.end()),
+      UrlPrefixList(lists.UrlPrefixList.begin(), lists.UrlPrefixList.end()) {}
 
 void appendLines(std::string_view text, std::vector<std::string>& lines) {
     LargeVector<std::string_view> views;

@@ -19,6 +19,28 @@ namespace {
     throw SettingsError("Cannot open file \"" + file.string() + "\"");
 }
 
+constexpr char kDomainsFile[] = "domains";
+constexpr char kUrlsFile[] = "urls";
+
+// The list file at `name` inside the folder `dir` (or at `name` itself when `dir` is AT_FDCWD),
+// added to `files`; false when there is none.
+bool openListFile(int dir, const std::filesystem::path& name, const std::filesystem::path& shown,
+                  std::vector<OpenListFile>& files) {
+    FileDescriptor fd(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return false;
+        }
+        cannotOpen(shown);
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        cannotOpen(shown);
+    }
+    files.emplace_back(shown, std::move(fd), info);
+    return true;
+}
+
 // Each piece with its length, so that no two different sets of pieces hash alike.
 class Digest {
   public:
@@ -52,6 +74,13 @@ class Digest {
 OpenListFile::OpenListFile(std::filesystem::path path, FileDescriptor fd, const struct stat& info)
     : path_(std::move(path)), fd_(std::move(fd)), info_(info) {}
 
+ListFileKind OpenListFile::kind() const {
+    const std::filesystem::path name = path_.filename();
+    return name == kDomainsFile ? ListFileKind::Domains
+           : name == kUrlsFile  ? ListFileKind::UrlPrefixes
+                                : ListFileKind::Entries;
+}
+
 LargeVector<char> OpenListFile::contents() const {
     LargeVector<char> bytes(static_cast<size_t>(info_.st_size));
     // An error, or a file cut short since it was opened.
@@ -83,18 +112,22 @@ ListSources ListSources::read(const GroupRecord& group) {
     }
     for (const std::string& entry : sources.fileEntries_) {
         const std::filesystem::path file = mapPath(entry);
-        FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!fd) {
-            if (errno == ENOENT || errno == ENOTDIR) {
-                continue;  // a file that is not there yet is skipped
-            }
-            cannotOpen(file);
+        FileDescriptor folder(::open(file.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder) {
+            openListFile(AT_FDCWD, file, file,
+                         sources.files_);  // a file that is not there yet is skipped
+            continue;
         }
-        struct stat info {};
-        if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-            cannotOpen(file);
+        // Its files are opened through the folder the entry named, whatever the name means later.
+        const bool domains =
+            openListFile(folder.get(), kDomainsFile, file / kDomainsFile, sources.files_);
+        const bool urls = openListFile(folder.get(), kUrlsFile, file / kUrlsFile, sources.files_);
+        if (!domains && !urls) {
+            throw SettingsError("The list folder \"" + file.string() +
+                                "\" holds neither a \"domains\" nor a \"urls\" file. Name a "
+                                "category folder of a blacklist, or a list file, in the exclusion "
+                                "list, then sign on again.");
         }
-        sources.files_.emplace_back(file, std::move(fd), info);
     }
     return sources;
 }
@@ -133,7 +166,12 @@ LoadedLists ListSources::lists() const {
     for (const OpenListFile& file : files_) {
         loaded.fileTexts.push_back(file.contents());
         const LargeVector<char>& text = loaded.fileTexts.back();
-        appendLines({text.data(), text.size()}, loaded.views.ExclusionList);
+        ListViews& views = loaded.views;
+        const ListFileKind kind = file.kind();
+        appendLines({text.data(), text.size()}, kind == ListFileKind::Domains ? views.DomainList
+                                                : kind == ListFileKind::UrlPrefixes
+                                                    ? views.UrlPrefixList
+                                                    : views.ExclusionList);
     }
     excluded_.appendTo(loaded.views.ExclusionList);
     words_.appendTo(loaded.views.WordList);
@@ -155,7 +193,8 @@ GroupLists assembleGroupLists(const GroupRecord& group) {
         return std::vector<std::string>(views.begin(), views.end());
     };
     return {copy(loaded.views.ExclusionList), copy(loaded.views.InclusionList),
-            copy(loaded.views.WordList)};
+            copy(loaded.views.WordList), copy(loaded.views.DomainList),
+            copy(loaded.views.UrlPrefixList)};
 }
 
 }  // namespace tarn

@@ -17,6 +17,10 @@
 
 namespace tarn {
 
+// What the lines of a list file are: entries matched as text, or, in the files category
+// blacklists publish as "domains" and "urls", sites.
+enum class ListFileKind { Entries, Domains, UrlPrefixes };
+
 // A list file opened when the group's lists were read: what is read later is that file, even
 // when its name has come to mean another since.
 class OpenListFile {
@@ -24,6 +28,7 @@ class OpenListFile {
     OpenListFile(std::filesystem::path path, FileDescriptor fd, const struct stat& info);
 
     const std::filesystem::path& path() const { return path_; }
+    ListFileKind kind() const;
     const struct stat& info() const { return info_; }
     // The whole file; throws SettingsError when it can not be read.
     LargeVector<char> contents() const;
@@ -47,7 +52,9 @@ struct LoadedLists {
 class ListSources {
   public:
     // Reads the parts `group` switches on and names, and opens the files of its exclusion list
-    // that exist. Throws SettingsError for a file that exists but can not be opened as one.
+    // that exist; a file entry naming a folder stands for its "domains" and "urls" files, as
+    // category blacklists lay them out. Throws SettingsError for a file that exists but can not
+    // be opened as one, and for a folder with neither file.
     static ListSources read(const GroupRecord& group);
 
     // Which lists the group uses: two groups with the same choice share what is built from it.

@@ -140,6 +140,47 @@ TEST_F(NavigationTest, ExcludedAddressesAreRefusedHoweverTheyAreReached) {
         << log();
 }
 
+TEST_F(NavigationTest, ABlacklistsCategoryFolderRefusesItsSitesAndNothingBesideThem) {
+    // A category as published blacklists lay it out; the local server answers every name
+    // below "localhost".
+    const std::filesystem::path category = dataHome / "blacklists" / "adult";
+    test::writeFile(category / "domains", "bad.localhost\nsex.example\n");
+    test::writeFile(category / "urls", "127.0.0.1/bad\n");
+    createExclusionList("category");
+    saveListPart(ListFamily::URLExclIni, "category", {category.string()});
+    SettingsStore group(std::string(kGroupsKey) + "\\Default Group");
+    group.write_bool("", "bGroupUseExcl", true);
+    group.write_string("", "sGroupExclList", "category");
+    auto form = start();
+    open(*form, "/links");
+
+    const auto at = [&](const char* host, const char* path) {
+        return QStringLiteral("http://%1:%2%3")
+            .arg(QLatin1String(host))
+            .arg(server.port())
+            .arg(QLatin1String(path));
+    };
+    for (const QString& refused :
+         {at("bad.localhost", "/two"), at("www.bad.localhost", "/two"), at("127.0.0.1", "/bad")}) {
+        form->Panes[0].browser->Navigate(refused);
+        EXPECT_TRUE(staysOn(*form, "/links")) << refused.toStdString();
+        EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("excluding: ") + refused);
+    }
+    // The first refusal of a pane is written at once, the others counted for a minute.
+    EXPECT_NE(log().find("Excluded site attempt: " + at("bad.localhost", "/two").toStdString()),
+              std::string::npos)
+        << log();
+    EXPECT_EQ(server.hits(QStringLiteral("/two")), 0);
+    EXPECT_EQ(server.hits(QStringLiteral("/bad")), 0);
+    // Names beside a listed one, and a listed name in a path or a query, are ordinary pages.
+    for (const QString& allowed :
+         {at("notbad.localhost", "/two"), at("bad.localhost.localhost", "/one"),
+          at("127.0.0.1", "/two?next=bad.localhost"), at("127.0.0.1", "/one/bad.localhost")}) {
+        form->Panes[0].browser->Navigate(allowed);
+        EXPECT_TRUE(waitForPage(*form, 1, QUrl(allowed))) << allowed.toStdString();
+    }
+}
+
 TEST_F(NavigationTest, AMetaRefreshToAnExcludedPageIsRefused) {
     excludeBad();
     auto form = start();
@@ -350,7 +391,7 @@ TEST_F(NavigationTest, AReloadThatCanNotReadTheListsKeepsThePolicyInForce) {
     excludeBad();
     auto form = start();
     open(*form, "/one");
-    // The list gains a file that exists but can not be read: a folder in its place.
+    // The list gains an entry that exists but can not be read: a folder with no list in it.
     const std::filesystem::path unreadable = dataHome / "more-sites.txt";
     std::filesystem::create_directories(unreadable);
     saveListPart(ListFamily::URLExclIni, "block", {unreadable.string()});

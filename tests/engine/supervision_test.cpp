@@ -57,16 +57,20 @@ QByteArray minimalPdf(const QByteArray& link = {}) {
     return pdf;
 }
 
-enum class ListKind { Exclusion, Inclusion, Both };
+// Which lists are in force: "bad.localhost" as an exclusion entry or as a line of a domain list
+// (a category blacklist's), "good.localhost" as the inclusion list, or both kinds.
+enum class ListKind { Exclusion, Inclusion, Both, Domains };
 
 class SupervisionTest : public BrowserTest, public ::testing::WithParamInterface<ListKind> {
   protected:
     void SetUp() override {
         BrowserTest::SetUp();
         GroupLists lists;
-        if (GetParam() != ListKind::Inclusion)
+        if (GetParam() == ListKind::Domains)
+            lists.DomainList = {"bad.localhost"};
+        else if (GetParam() != ListKind::Inclusion)
             lists.ExclusionList = {"bad.localhost"};
-        if (GetParam() != ListKind::Exclusion)
+        if (GetParam() == ListKind::Inclusion || GetParam() == ListKind::Both)
             lists.InclusionList = {"good.localhost"};
         policy->replace(groupPolicy(lists, true));
         server.addPage(QStringLiteral("/secret"), page(QStringLiteral("Secret")));
@@ -269,11 +273,15 @@ TEST_P(SupervisionTest, OtherProgramsSchemesAreRefusedAndNeverHandedOn) {
         QDesktopServices::unsetUrlHandler(scheme);
 }
 
+std::string listKindName(const ::testing::TestParamInfo<ListKind>& param) {
+    static const char* const kNames[] = {"Exclusion", "Inclusion", "Both", "Domains"};
+    return kNames[static_cast<int>(param.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Lists, SupervisionTest,
-                         ::testing::Values(ListKind::Exclusion, ListKind::Inclusion),
-                         [](const ::testing::TestParamInfo<ListKind>& param) {
-                             return param.param == ListKind::Exclusion ? "Exclusion" : "Inclusion";
-                         });
+                         ::testing::Values(ListKind::Exclusion, ListKind::Inclusion,
+                                           ListKind::Domains),
+                         listKindName);
 
 // A page's own requests pass the exclusions alone: parts from hosts the inclusion list leaves
 // out still load, parts from an excluded one never leave.
@@ -415,8 +423,8 @@ TEST_P(RequestTest, APageOpensNoDialogOfTheEnginesOwn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, RequestTest, ::testing::Values(ListKind::Both),
-                         [](const ::testing::TestParamInfo<ListKind>&) { return "Both"; });
+INSTANTIATE_TEST_SUITE_P(Lists, RequestTest, ::testing::Values(ListKind::Both, ListKind::Domains),
+                         listKindName);
 
 }  // namespace
 }  // namespace tarn::test

@@ -29,7 +29,10 @@ class FilterCacheTest : public test::TempEnv {
     void writeLists() {
         blocklist = dataHome / "blocklist.txt";
         test::writeFile(blocklist, "ads.example\ntrack.example\n");
-        saveListPart(ListFamily::URLExclIni, "Block", {blocklist.string()});
+        category = dataHome / "adult";
+        test::writeFile(category / "domains", "sex.org\n");
+        std::filesystem::remove(category / "urls");
+        saveListPart(ListFamily::URLExclIni, "Block", {blocklist.string(), category.string()});
         saveListPart(ListFamily::URLExclusion, "Block", {"stored.example"});
         saveListPart(ListFamily::WordExclusion, "Block", {"casino"});
         saveListPart(ListFamily::URLExclIni, "Other", {blocklist.string()});
@@ -49,14 +52,16 @@ class FilterCacheTest : public test::TempEnv {
     // What the lists refuse is refused, whichever way the filter came.
     static void expectTheListsHold(const ListBuild& built) {
         ASSERT_NE(built.filter(), nullptr);
-        for (const char* refused :
-             {"http://ads.example/", "http://stored.example/x", "http://games.example/casino"}) {
+        for (const char* refused : {"http://ads.example/", "http://stored.example/x",
+                                    "http://games.example/casino", "http://www.sex.org/"}) {
             EXPECT_EQ(built.filter()->check(refused, true).verdict, FilterVerdict::Excluded)
                 << refused;
         }
-        EXPECT_EQ(built.filter()->check("http://school.example/", true).verdict,
-                  FilterVerdict::Allowed);
-        EXPECT_EQ(built.counts(), (ListCounts{3, 1, 0}));
+        for (const char* allowed : {"http://school.example/", "http://essex.org/"}) {
+            EXPECT_EQ(built.filter()->check(allowed, true).verdict, FilterVerdict::Allowed)
+                << allowed;
+        }
+        EXPECT_EQ(built.counts(), (ListCounts{4, 1, 0}));
     }
 
     std::filesystem::path cacheFile() const {
@@ -64,6 +69,7 @@ class FilterCacheTest : public test::TempEnv {
     }
 
     std::filesystem::path blocklist;
+    std::filesystem::path category;  // a blacklist's category folder
     GroupRecord group;
 };
 
@@ -96,6 +102,12 @@ TEST_F(FilterCacheTest, AnyChangeToWhatTheListsAreMadeOfBuildsAfresh) {
              std::filesystem::last_write_time(blocklist, time);
          },
          "http://newer.example/"},
+        {"a host added to a category folder's domains",
+         [this] { test::writeFile(category / "domains", "sex.org\nbet.example\n"); },
+         "http://bet.example/"},
+        {"a category folder given its urls",
+         [this] { test::writeFile(category / "urls", "pics.example/nude\n"); },
+         "http://pics.example/nude/1.jpg"},
         {"an entry stored in the hive",
          [] {
              saveListPart(ListFamily::URLExclusion, "Block", {"stored.example", "added.example"});
@@ -110,7 +122,8 @@ TEST_F(FilterCacheTest, AnyChangeToWhatTheListsAreMadeOfBuildsAfresh) {
          [this] {
              const auto second = dataHome / "second.txt";
              test::writeFile(second, "second.example\n");
-             saveListPart(ListFamily::URLExclIni, "Block", {blocklist.string(), second.string()});
+             saveListPart(ListFamily::URLExclIni, "Block",
+                          {blocklist.string(), category.string(), second.string()});
          },
          "http://second.example/"},
         {"the group's choice of lists",

@@ -222,6 +222,37 @@ TEST(NavigationPolicyTest, ConnectionsPassTheExclusionsAsTheirHostAndPort) {
     EXPECT_FALSE(PolicySlot().allowsConnection("good.example", 443));
 }
 
+TEST(NavigationPolicyTest, DomainListsJudgePagesFramesRequestsHandOffsAndConnectionsAlike) {
+    GroupLists lists;
+    lists.DomainList = {"sex.org"};
+    lists.UrlPrefixList = {"pics.example/nude"};
+    lists.ExclusionList = {"||bet.example"};
+    const NavigationPolicy policy(std::make_shared<const UrlFilter>(lists), true, kOwnPages);
+    for (const char* refused :
+         {"http://www.sex.org/", "https://bet.example/", "http://pics.example/nude/1.jpg"}) {
+        EXPECT_EQ(policy.decide({refused, kPage}).verdict, FilterVerdict::Excluded) << refused;
+        EXPECT_EQ(policy.decide({refused, kFrame, false}).verdict, FilterVerdict::Excluded)
+            << refused;
+        EXPECT_FALSE(policy.allowsRequest(refused)) << refused;
+        EXPECT_EQ(policy.decideOutside(refused).verdict, FilterVerdict::Excluded) << refused;
+    }
+    for (const char* allowed : {"http://essex.org/?q=sex.org", "https://alphabet.example/",
+                                "http://pics.example/art/nude.jpg"}) {
+        EXPECT_EQ(policy.decide({allowed, kPage}).verdict, FilterVerdict::Allowed) << allowed;
+        EXPECT_EQ(policy.decide({allowed, kFrame, false}).verdict, FilterVerdict::Allowed)
+            << allowed;
+        EXPECT_TRUE(policy.allowsRequest(allowed)) << allowed;
+    }
+    // A list is in force, so nothing but mail goes to the desktop.
+    EXPECT_EQ(policy.decideOutside("http://essex.org/").verdict, FilterVerdict::Excluded);
+    EXPECT_EQ(policy.decideOutside("mailto:a@essex.org").verdict, FilterVerdict::Allowed);
+    EXPECT_EQ(policy.decideOutside("mailto:a@sex.org").verdict, FilterVerdict::Excluded);
+    for (const char* host : {"sex.org", "www.SEX.org.", "bet.example"})
+        EXPECT_FALSE(policy.allowsConnection(host, 443)) << host;
+    for (const char* host : {"essex.org", "sex.org.example", "pics.example", "alphabet.example"})
+        EXPECT_TRUE(policy.allowsConnection(host, 443)) << host;
+}
+
 TEST(NavigationPolicyTest, AnAdmittedAddressLastsUntilThePolicyIsReplaced) {
     PolicySlot slot(groupPolicy({}, false));
     const NavigationRequest file{"file:///home/kid/page.htm#top"};

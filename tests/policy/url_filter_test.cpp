@@ -71,13 +71,19 @@ TEST_P(UrlFilterTable, Decides) {
 }
 
 GroupLists excl(std::vector<std::string> entries) {
-    return {std::move(entries), {}, {}};
+    return {.ExclusionList = std::move(entries)};
 }
 GroupLists incl(std::vector<std::string> entries) {
-    return {{}, std::move(entries), {}};
+    return {.InclusionList = std::move(entries)};
 }
 GroupLists words(std::vector<std::string> entries) {
-    return {{}, {}, std::move(entries)};
+    return {.WordList = std::move(entries)};
+}
+GroupLists domains(std::vector<std::string> lines) {
+    return {.DomainList = std::move(lines)};
+}
+GroupLists urls(std::vector<std::string> lines) {
+    return {.UrlPrefixList = std::move(lines)};
 }
 
 const std::string kMixed = "http://www.School.org/games/";
@@ -111,8 +117,16 @@ const FilterCase kCases[] = {
     {"InclusionOnlyRefusalNotLogged", incl({"school.org"}), "http://Other.com/x", false,
      notIncluded("http://Other.com/x")},
     {"AnyInclusionEntryAdmits", incl({"aaa.org", "bbb.org"}), "http://bbb.org/", false, kAllowed},
-    {"ExclusionBeatsInclusion", {{"games"}, {"school.org"}, {}}, kMixed, false, excluded(kMixed)},
-    {"WordBeatsInclusion", {{}, {"school.org"}, {"GAMES"}}, kMixed, false, excluded(kMixed)},
+    {"ExclusionBeatsInclusion",
+     {.ExclusionList = {"games"}, .InclusionList = {"school.org"}},
+     kMixed,
+     false,
+     excluded(kMixed)},
+    {"WordBeatsInclusion",
+     {.InclusionList = {"school.org"}, .WordList = {"GAMES"}},
+     kMixed,
+     false,
+     excluded(kMixed)},
     // Empty entries never match.
     {"EmptyExclusionEntry", excl({""}), "http://a.org/", false, kAllowed},
     {"EmptyWord", words({""}), "http://a.org/", false, kAllowed},
@@ -235,6 +249,144 @@ const FilterCase kCases[] = {
      notIncluded("http://x@evil.example/")},
 };
 
+// Site entries: the lines of domain and URL-prefix lists, and entries anchored at a host. Each
+// address is refused, or allowed, by one list.
+struct SiteCase {
+    const char* name;
+    GroupLists lists;
+    std::vector<std::string> refused;
+    std::vector<std::string> allowed;
+};
+
+const SiteCase kSiteCases[] = {
+    {"DomainIsThatHostAndTheHostsBelowIt",
+     domains({"sex.org"}),
+     {"http://sex.org/", "https://www.sex.org/a", "HTTP://SEX.ORG./", "http://Sex.Org:8080/x",
+      "http://a.b.sex.org", "ftp://sex.org/", "ws://sex.org/socket", "//sex.org/x",
+      "http://good.example@sex.org/", "http://user:pass@www.sex.org:81/?q=1#top"},
+     {"http://essex.org/", "http://essex.org.example/", "http://sex.org.example/",
+      "http://clipssex.org/", "http://sexorg/", "http://good.example/?q=sex.org",
+      "http://good.example/sex.org/", "http://good.example/#sex.org",
+      "http://sex.org@good.example/", "sex.org"}},
+    {"MailToADomainIsMailToThatSite",
+     domains({"sex.org"}),
+     {"mailto:bob@sex.org", "MAILTO:Bob <bob@www.SEX.ORG>", "mailto:a@x.example,b@sex.org",
+      "mailto:?to=bob%40sex.org", "mailto:a@x.example?CC=b@sex.org&subject=hi",
+      "mailto:bob@sex%2Eorg"},
+     {"mailto:bob@essex.org", "mailto:sex.org@good.example",
+      "mailto:bob@good.example?subject=sex.org", "mailto:bob@good.example?body=c@sex.org"}},
+    {"DomainReachedInTheWaysABrowserReadsAnAddress",
+     domains({"sex.org"}),
+     {"view-source:http://sex.org/", "blob:https://www.sex.org/0f3c", "http:\\\\sex.org\\x",
+      "http:sex.org/", "https:/\\sex.org/", "  http://sex.org/", "ht\ttp://se\nx.org/",
+      "http://sex%2Eorg/", "http://%73ex.org/", "http://sex%252Eorg/"},
+     {"view-source:http://essex.org/", "http://essex%2Eorg/"}},
+    {"DomainLinesTakeTheFormsListsWriteThem",
+     domains(
+         {"  .dot.example ", "*.star.example", "#commented.example", "", "\t", "# adult sites"}),
+     {"http://dot.example/", "http://www.star.example/", "http://star.example/"},
+     {"http://commented.example/", "http://x.example/#%20ADULT%20SITES",
+      "http://x.example/ADULT SITES"}},
+    {"ADomainLineThatNamesNoHostIsMatchedAsText",
+     domains({"sex.org:8080", "bad word"}),
+     {"http://sex.org:8080/", "http://essex.org:8080/", "http://x.example/a bad word"},
+     {"http://sex.org/"}},
+    {"InternationalNamesInEitherSpelling",
+     domains({"b\u00fccher.example", "xn--caf-dma.example"}),
+     {"http://xn--bcher-kva.example/", "http://www.b\u00fccher.example/",
+      "http://B\u00dcCHER.example/", "http://XN--BCHER-KVA.EXAMPLE/", "http://caf\u00e9.example/",
+      "http://www.xn--caf-dma.example/"},
+     {"http://xb\u00fccher.example/", "http://bucher.example/", "http://cafe.example/",
+      "http://good.example/b\u00fccher.example"}},
+    {"AnchoredEntriesAreDomains",
+     {.ExclusionList = {"||sex.org", "||ads.example^", "||t.example^$third-party"},
+      .WordList = {"||casino.example"}},
+     {"http://www.sex.org/", "http://ads.example/x", "http://t.example/", "http://casino.example/"},
+     {"http://essex.org/", "http://good.example/?sex.org", "http://bads.example/",
+      "http://good.example/casino.example"}},
+    {"AnAnchoredEntryThatNamesNoHostStaysText",
+     excl({"||*.sex.org"}),
+     {"http://x.example/||*.sex.org"},
+     {"http://www.sex.org/"}},
+    {"UrlPrefixIsAHostAndTheStartOfItsPath",
+     urls({"sex.org/pics", "http://two.example/a/b", "whole.example"}),
+     {"http://sex.org/pics", "http://sex.org/pics/1.jpg", "http://www.sex.org/PICS",
+      "http://sex.org/picsx", "http://sex.org//pics", "http://sex.org/%70ics",
+      "https://two.example/a/b/c", "http://whole.example/anything", "http://sex.org\\pics"},
+     {"http://sex.org/", "http://sex.org/other/pics", "http://sex.org/?pics",
+      "http://essex.org/pics", "http://good.example/sex.org/pics", "http://two.example/a/",
+      "http://two.example/b"}},
+    {"UrlPrefixesOfOneHostThatStartOneAnother",
+     urls({"a.example/x", "a.example/xy", "a.example/b", "a.example/page?id=5", "b.example/x"}),
+     {"http://a.example/x", "http://a.example/xz", "http://a.example/xy/1", "http://a.example/b1",
+      "http://a.example/page?id=5&s=1", "http://b.example/x"},
+     {"http://a.example/c", "http://a.example/a", "http://a.example/page?id=6", "http://a.example/",
+      "http://b.example/y"}},
+    {"SitesAndTextTogether",
+     {.ExclusionList = {"casino"}, .DomainList = {"sex.org"}, .UrlPrefixList = {"x.example/y"}},
+     {"http://sex.org/", "http://casino.example/", "http://x.example/y"},
+     {"http://essex.org/", "http://x.example/z"}},
+};
+
+void PrintTo(const SiteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SiteTable : public ::testing::TestWithParam<SiteCase> {};
+
+TEST_P(SiteTable, RefusesTheSitesAndNothingBesideThem) {
+    const SiteCase& c = GetParam();
+    const UrlFilter built(c.lists);
+    const auto image = imageOf(built);
+    const auto readBack = UrlFilter::fromImage(bytesOf(*image), image);
+    ASSERT_NE(readBack, nullptr);
+    for (const UrlFilter* filter : {&built, readBack.get()}) {
+        const char* const how = filter == &built ? "built" : "read back from its image";
+        for (const std::string& address : c.refused) {
+            EXPECT_EQ(filter->check(address, true), excluded(address)) << how;
+            EXPECT_TRUE(filter->excludes(address)) << address << " " << how;
+        }
+        for (const std::string& address : c.allowed) {
+            EXPECT_EQ(filter->check(address, true), kAllowed) << how;
+            EXPECT_FALSE(filter->excludes(address)) << address << " " << how;
+        }
+        EXPECT_TRUE(filter->restricts());
+    }
+}
+
+std::string siteCaseName(const ::testing::TestParamInfo<SiteCase>& param) {
+    return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SiteTable, ::testing::ValuesIn(kSiteCases), siteCaseName);
+
+TEST(UrlFilter, AnAnchoredInclusionEntryAdmitsItsHostAndTheHostsBelowIt) {
+    const UrlFilter filter(incl({"||school.example^", "||intranet"}));
+    for (const char* address :
+         {"http://school.example/", "https://www.school.example/a", "http://intranet/x"})
+        EXPECT_EQ(filter.check(address, false), kAllowed) << address;
+    for (const char* address : {"http://school.example.evil/", "http://evil.example/school.example",
+                                "http://myschool.example/", "http://evil.example/||school.example"})
+        EXPECT_EQ(filter.check(address, false), notIncluded(address)) << address;
+}
+
+TEST(UrlFilter, ALargeDomainListRefusesEachDomainAndNothingBesideIt) {
+    std::mt19937 random(26);
+    GroupLists lists;
+    for (int i = 0; i < 50'000; ++i)
+        lists.DomainList.push_back("h" + std::to_string(random()) + ".example");
+    const UrlFilter built(lists);
+    const auto image = imageOf(built);
+    const auto readBack = UrlFilter::fromImage(bytesOf(*image), image);
+    ASSERT_NE(readBack, nullptr);
+    for (const UrlFilter* filter : {&built, readBack.get()}) {
+        for (const std::string& domain : lists.DomainList) {
+            ASSERT_TRUE(filter->excludes("https://www." + domain + "/x")) << domain;
+            ASSERT_FALSE(filter->excludes("https://x" + domain + "/" + domain)) << domain;
+        }
+    }
+}
+
 std::string caseName(const ::testing::TestParamInfo<FilterCase>& param) {
     return param.param.name;
 }
@@ -242,7 +394,11 @@ std::string caseName(const ::testing::TestParamInfo<FilterCase>& param) {
 INSTANTIATE_TEST_SUITE_P(Table, UrlFilterTable, ::testing::ValuesIn(kCases), caseName);
 
 TEST(UrlFilter, AnImageThatIsCutShortOrDamagedInItsSizesIsRefused) {
-    const UrlFilter filter(GroupLists{{"evil.example", "ads."}, {"school.example", "/ok/"}, {"x"}});
+    const UrlFilter filter(GroupLists{.ExclusionList = {"evil.example", "ads.", "||ad.example"},
+                                      .InclusionList = {"school.example", "/ok/"},
+                                      .WordList = {"x"},
+                                      .DomainList = {"sex.org", "bet.example"},
+                                      .UrlPrefixList = {"pics.example/nude", "a.example/b"}});
     const auto image = imageOf(filter);
     const std::string_view whole = bytesOf(*image);
     for (size_t size = 0; size < whole.size(); size += 8) {
@@ -398,8 +554,9 @@ TEST(UrlFilter, MatchesThePlainLoopOnRandomLists) {
         for (std::string& entry : inclusions) {
             std::erase(entry, '.');
         }
-        GroupLists lists{randomList(random, 40, 7), std::move(inclusions),
-                         randomList(random, 5, 6)};
+        GroupLists lists{.ExclusionList = randomList(random, 40, 7),
+                         .InclusionList = std::move(inclusions),
+                         .WordList = randomList(random, 5, 6)};
         const UrlFilter filter(lists);
         for (int i = 0; i < 100; ++i) {
             std::string address = randomText(random, 30);

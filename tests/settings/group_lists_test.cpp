@@ -81,10 +81,52 @@ TEST_F(GroupListsTest, MissingFileIsSkippedUntilItExists) {
                 ElementsAre("late.example", "stored.example"));
 }
 
-TEST_F(GroupListsTest, FileThatExistsButCanNotBeReadIsAnError) {
-    std::filesystem::create_directories(mapPath("c:\\folder.txt"));
-    saveListPart(ListFamily::URLExclIni, "Adult", {"c:\\folder.txt"});
-    EXPECT_THROW(assembleGroupLists(usingLists("Adult", "")), SettingsError);
+TEST_F(GroupListsTest, ACategoryFolderStandsForItsDomainsAndUrlsFiles) {
+    test::writeFile(mapPath("c:\\bl\\adult\\domains"), "sex.org\nbet.example\n");
+    test::writeFile(mapPath("c:\\bl\\adult\\urls"), "pics.example/nude\n");
+    test::writeFile(mapPath("c:\\bl\\adult\\expressions"), "(sex|porn)\n");  // not read
+    // "casino.example" as an editor saves it in UTF-16.
+    test::writeFile(mapPath("c:\\bl\\gambling\\domains"),
+                    std::string("\xFF\xFE"
+                                "c\0a\0s\0i\0n\0o\0.\0e\0x\0a\0m\0p\0l\0e\0\n\0",
+                                30));
+    test::writeFile(mapPath("c:\\bl\\malware\\domains"), "mal.example\n");
+    test::writeFile(mapPath("c:\\lists\\one.txt"), "text.example\n");
+    saveListPart(ListFamily::URLExclIni, "Adult",
+                 {"c:\\bl\\adult", "c:\\bl\\gambling\\", "c:\\bl\\malware\\domains",
+                  "c:\\bl\\not-yet", "c:\\lists\\one.txt"});
+    saveListPart(ListFamily::URLExclusion, "Adult", {"stored.example"});
+
+    const GroupLists lists = assembleGroupLists(usingLists("Adult", ""));
+    EXPECT_THAT(lists.DomainList,
+                ElementsAre("sex.org", "bet.example", "casino.example", "mal.example"));
+    EXPECT_THAT(lists.UrlPrefixList, ElementsAre("pics.example/nude"));
+    EXPECT_THAT(lists.ExclusionList, ElementsAre("text.example", "stored.example"));
+}
+
+TEST_F(GroupListsTest, AFolderWithNeitherListOrAListThatIsNoFileIsRefusedByName) {
+    const std::filesystem::path empty = mapPath("c:\\bl\\empty");
+    std::filesystem::create_directories(empty);
+    std::filesystem::create_directories(mapPath("c:\\bl\\odd\\urls"));
+    struct Case {
+        const char* entry;
+        std::string message;
+    };
+    for (const Case& c :
+         {Case{"c:\\bl\\empty",
+               "The list folder \"" + empty.string() +
+                   "\" holds neither a \"domains\" nor a \"urls\" file. Name a category folder "
+                   "of a blacklist, or a list file, in the exclusion list, then sign on again."},
+          Case{"c:\\bl\\odd",
+               "Cannot open file \"" + (mapPath("c:\\bl\\odd") / "urls").string() + "\""}}) {
+        saveListPart(ListFamily::URLExclIni, "Adult", {c.entry});
+        try {
+            assembleGroupLists(usingLists("Adult", ""));
+            ADD_FAILURE() << c.entry << " was read";
+        } catch (const SettingsError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
 }
 
 TEST_F(GroupListsTest, ListFilesAreReadAsUtf8OrUtf16AndAnythingElseIsRefusedByName) {
