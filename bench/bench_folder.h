@@ -31,4 +31,11 @@ inline int runInTemporaryFolder(const char* name,
     return status;
 }
 
+// Points the program's hives and data at `folder`, so that a benchmark touches no one's own.
+inline void keepSettingsIn(const std::filesystem::path& folder) {
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    setenv("TARNVIEW_MACHINE_HIVE", (folder / "machine.hive").c_str(), 1);
+}
+
 }  // namespace tarn::bench

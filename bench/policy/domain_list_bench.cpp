@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench_figures.h"
 #include "bench_folder.h"
 #include "platform/paths.h"
 #include "policy/list_build.h"
@@ -29,7 +30,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using tarn::bench::Clock;
+using tarn::bench::residentMb;
+using tarn::bench::secondsSince;
+using tarn::bench::verdict;
 
 constexpr int kMillion = 1'000'000;
 constexpr int kAddresses = 200'000;
@@ -39,26 +43,6 @@ constexpr double kDecisionTargetUs = 1;
 constexpr double kColdTargetS = 0.5;
 constexpr double kWarmTargetS = 0.1;
 
-double residentMb() {
-    long pages = 0;
-    long resident = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(statm);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
-}
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-const char* verdict(bool pass) {
-    return pass ? "PASS" : "FAIL";
-}
-
 // Host names as blacklists and ordinary pages have them: words run together, a few digits,
 // hyphens, subdomains and common endings. Both come from the same words, so that a listed
 // "tube.com" lies inside an ordinary "youtube.com" as it does on the web.
@@ -66,11 +50,13 @@ class Generator {
   public:
     explicit Generator(unsigned seed) : random_(seed) {
         static const char* const kSyllables[] = {
-            "se", "x",  "ho", "t",  "cl", "ip", "tu", "be",  "vi", "d",  "eo", "ca", "m",
-            "ga", "me", "po", "ke", "r",  "be", "t",  "sho", "p",  "ne", "ws", "ba", "nk",
-            "ma", "il", "mo", "vi", "es", "lo", "an", "st",  "or", "e",  "bl", "og", "fi",
-            "le", "sa", "fe", "ki", "ds", "wi", "ki", "ro",  "ck", "pi", "cs", "da", "te"};
-        for (int i = 0; i < 3000; ++i) {
+            "se",   "xy",   "ho",  "ta",  "cl",   "ip",   "tu",  "be",  "vi",  "de",  "eo",
+            "ca",   "mo",   "ga",  "me",  "po",   "ke",   "ra",  "bet", "to",  "sho", "pe",
+            "ne",   "ws",   "ba",  "nk",  "ma",   "il",   "mu",  "vo",  "es",  "lo",  "an",
+            "st",   "or",   "el",  "bl",  "og",   "fi",   "le",  "sa",  "fe",  "ki",  "ds",
+            "wi",   "ku",   "ro",  "ck",  "pi",   "cs",   "da",  "te",  "sex", "cam", "tube",
+            "chat", "play", "win", "hot", "porn", "club", "zone"};
+        for (int i = 0; i < 20000; ++i) {
             std::string word;
             const size_t syllables = 2 + below(3);
             for (size_t s = 0; s < syllables; ++s)
@@ -157,9 +143,11 @@ Figures timeDecisions(const tarn::UrlFilter& filter, const std::vector<std::stri
     std::vector<double> costs;
     refused = 0;
     for (size_t i = 0; i < addresses.size(); i += every) {
+        // The engine's address has just been made when it is judged: in the caches, as the
+        // copy is here.
+        const std::string address = addresses[i];
         const auto start = Clock::now();
-        const bool allowed =
-            filter.check(addresses[i], true).verdict == tarn::FilterVerdict::Allowed;
+        const bool allowed = filter.check(address, true).verdict == tarn::FilterVerdict::Allowed;
         costs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         refused += allowed ? 0 : 1;
     }
@@ -175,9 +163,7 @@ tarn::GroupRecord groupUsing(const char* list) {
 }
 
 int run(const std::filesystem::path& folder, int hosts) {
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    setenv("TARNVIEW_MACHINE_HIVE", (folder / "machine.hive").c_str(), 1);
+    tarn::bench::keepSettingsIn(folder);
 
     Generator gen(20261211);
     const std::filesystem::path category = folder / "blacklists" / "adult";
@@ -265,6 +251,12 @@ int run(const std::filesystem::path& folder, int hosts) {
         "us   target <= %.0f us median: %s\n",
         mixed.size(), domainFigures.median, domainFigures.p99, kDecisionTargetUs,
         verdict(domainFigures.median <= kDecisionTargetUs));
+    {
+        size_t none = 0;
+        const Figures empty = timeDecisions(tarn::UrlFilter(), mixed, 1, none);
+        std::printf("  baseline: the same decisions with no lists: median %.2f us, p99 %.2f us\n",
+                    empty.median, empty.p99);
+    }
     std::printf("  refused: %zu of %zu on listed sites, %zu of %zu ordinary ones\n", listedRefused,
                 onTheList.size(), ordinaryRefused, ordinary.size());
     pass = pass && domainFigures.median <= kDecisionTargetUs && ordinaryRefused == 0 &&

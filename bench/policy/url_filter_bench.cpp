@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.h"
 #include "bench_folder.h"
 #include "platform/ascii_case.h"
 #include "platform/paths.h"
@@ -31,7 +32,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using tarn::bench::Clock;
+using tarn::bench::residentMb;
+using tarn::bench::secondsSince;
+using tarn::bench::verdict;
 
 constexpr int kMillion = 1'000'000;
 constexpr int kWords = 10'000;
@@ -47,18 +51,6 @@ constexpr double kWarmTargetS = 0.1;
 constexpr double kMemoryMargin = 0.2;
 constexpr char kListName[] = "Bench";
 
-double residentMb() {
-    long pages = 0;
-    long resident = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(statm);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
-}
-
 double peakResidentMb() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -68,10 +60,6 @@ double peakResidentMb() {
         }
     }
     return 0;
-}
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 class Generator {
@@ -273,14 +261,8 @@ Figures summarize(std::vector<double> costs) {
     return {costs[costs.size() / 2], costs[costs.size() * 99 / 100]};
 }
 
-const char* verdict(bool pass) {
-    return pass ? "PASS" : "FAIL";
-}
-
 int run(const std::filesystem::path& folder, int exclusions) {
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    setenv("TARNVIEW_MACHINE_HIVE", (folder / "machine.hive").c_str(), 1);
+    tarn::bench::keepSettingsIn(folder);
 
     Generator gen(20240611);
     std::vector<std::string> sample;

@@ -103,9 +103,7 @@ Figures rawDurableWrite(const std::filesystem::path& folder) {
 int listPart(const std::filesystem::path& folder);
 
 int run(const std::filesystem::path& folder) {
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    setenv("TARNVIEW_MACHINE_HIVE", (folder / "machine.hive").c_str(), 1);
+    tarn::bench::keepSettingsIn(folder);
     std::printf("hive folder: %s\n", folder.c_str());
 
     std::unordered_map<std::string, std::string> map;

@@ -36,7 +36,8 @@ bool hostChar(char c) {
 
 // Whether a label after the first is in the ASCII spelling of an international name.
 bool holdsAceLabel(std::string_view host) {
-    for (size_t dot = host.find('.'); dot != std::string_view::npos; dot = host.find('.', dot + 1)) {
+    for (size_t dot = host.find('.'); dot != std::string_view::npos;
+         dot = host.find('.', dot + 1)) {
         if (startsWithIgnoringCase(host.substr(dot + 1), "xn--"))
             return true;
     }
@@ -188,43 +189,51 @@ std::vector<std::string> mailDomains(std::string_view address) {
 }  // namespace
 
 Reading DomainMatcher::Entries::add(std::string_view hostAndPath) {
-    const size_t slash = hostAndPath.find_first_of("/\\");
+    // One pass finds where the host ends and whether it is plain ASCII.
+    size_t slash = 0;
+    bool ascii = true;
+    for (; slash < hostAndPath.size(); ++slash) {
+        const char c = hostAndPath[slash];
+        if (c == '/' || c == '\\')
+            break;
+        if (!hostChar(c))
+            return Reading::Text;
+        ascii = ascii && (c & 0x80) == 0;
+    }
     std::string_view host = hostAndPath.substr(0, slash);
-    const std::string_view path =
-        slash == std::string_view::npos ? std::string_view() : hostAndPath.substr(slash);
+    const std::string_view path = hostAndPath.substr(slash);
     while (host.ends_with('.'))
         host.remove_suffix(1);
-    if (host.empty() || host.starts_with('.') || !std::ranges::all_of(host, hostChar) ||
+    if (host.empty() || host.starts_with('.') ||
         std::ranges::any_of(path, [](char c) { return c == ' ' || c == '\t'; })) {
         return Reading::Text;
     }
     // Most names are plain ASCII and are written upper-cased as they stand; an international
     // one in either spelling is kept in its ASCII one.
-    const bool plain = std::ranges::none_of(host, [](char c) { return c & 0x80; }) &&
-                       !startsWithIgnoringCase(host, "xn--") && !holdsAceLabel(host);
+    const bool plain = ascii && !startsWithIgnoringCase(host, "xn--") && !holdsAceLabel(host);
     const std::string international = plain ? std::string() : upperAsciiHost(host);
     const std::string_view name = plain ? host : std::string_view(international);
     if (name.empty() || name.size() > HostTable::kLongestName) {
         return Reading::Text;
     }
-    const std::string collapsed = path.empty() ? std::string() : collapsedSlashes(path);
-    if (text_.size() + name.size() + collapsed.size() > UINT32_MAX) {
+    if (!path.empty()) {
+        prefixes_.push_back({upperAscii(name), upperAscii(collapsedSlashes(path))});
+        return Reading::Site;
+    }
+    if (hosts_.size() + name.size() > UINT32_MAX) {
         throw std::length_error("domain entries of more than 4 GB");
     }
-    const auto start = static_cast<uint32_t>(text_.size());
-    for (const char c : name)
-        text_.push_back(upperAscii(c));
-    for (const char c : collapsed)
-        text_.push_back(upperAscii(c));
-    entries_.push_back({start, static_cast<uint32_t>(name.size()),
-                        static_cast<uint32_t>(start + name.size()),
-                        static_cast<uint32_t>(collapsed.size())});
+    const size_t at = hosts_.size();
+    hosts_.resize(at + name.size());
+    std::ranges::transform(name, hosts_.begin() + static_cast<std::ptrdiff_t>(at),
+                           [](char c) { return upperAscii(c); });
+    domains_.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(name.size())});
     return Reading::Site;
 }
 
 void DomainMatcher::Entries::reserve(size_t lines, size_t bytes) {
-    entries_.reserve(entries_.size() + lines);
-    text_.reserve(text_.size() + bytes);
+    domains_.reserve(domains_.size() + lines);
+    hosts_.reserve(hosts_.size() + bytes);
 }
 
 Reading DomainMatcher::Entries::addDomainLine(std::string_view line) {
@@ -262,37 +271,31 @@ Reading DomainMatcher::Entries::addEntry(std::string_view entry) {
     return add(entry);
 }
 
-DomainMatcher::DomainMatcher(const Entries& entries) {
-    const auto view = [&](uint32_t at, uint32_t size) {
-        return std::string_view(entries.text_.data() + at, size);
-    };
-    LargeVector<std::string_view> domains;
-    LargeVector<std::pair<std::string_view, std::string_view>> prefixes;
-    domains.reserve(entries.entries_.size());
-    for (const Entries::Entry& entry : entries.entries_) {
-        if (entry.pathSize == 0)
-            domains.push_back(view(entry.host, entry.hostSize));
-        else
-            prefixes.emplace_back(view(entry.host, entry.hostSize),
-                                  view(entry.path, entry.pathSize));
-    }
-    domains_ = HostTable(domains);
-    std::ranges::sort(prefixes);
-    std::vector<std::string_view> hosts;
+DomainMatcher::DomainMatcher(Entries&& entries) {
+    domains_ = HostTable(std::move(entries.hosts_), entries.domains_);
+    auto& prefixes = entries.prefixes_;
+    std::ranges::sort(prefixes, {},
+                      [](const Entries::Prefix& p) { return std::tie(p.host, p.path); });
+    LargeVector<char> hostText;
+    std::vector<HostTable::Name> hosts;
     std::vector<uint32_t> numbers;
     ownPathStarts_.push_back(0);
     for (const auto& [host, path] : prefixes) {
-        const bool newHost = hosts.empty() || hosts.back() != host;
+        const bool newHost =
+            hosts.empty() ||
+            std::string_view(hostText.data() + hosts.back().offset, hosts.back().size) != host;
         if (newHost) {
             numbers.push_back(static_cast<uint32_t>(hosts.size()));
-            hosts.push_back(host);
+            hosts.push_back(
+                {static_cast<uint32_t>(hostText.size()), static_cast<uint32_t>(host.size())});
+            hostText.insert(hostText.end(), host.begin(), host.end());
             ownFirstPath_.push_back(static_cast<uint32_t>(ownPathStarts_.size() - 1));
         } else {
             // Sorted, a path that an earlier one starts comes right after it or after another
             // that the same one starts: either way the last kept path starts it.
             const uint32_t last = ownPathStarts_[ownPathStarts_.size() - 2];
             const std::string_view kept(ownPathText_.data() + last, ownPathText_.size() - last);
-            if (path.starts_with(kept))
+            if (std::string_view(path).starts_with(kept))
                 continue;
         }
         ownPathText_.insert(ownPathText_.end(), path.begin(), path.end());
@@ -302,7 +305,7 @@ DomainMatcher::DomainMatcher(const Entries& entries) {
         ownPathStarts_.clear();
     } else {
         ownFirstPath_.push_back(static_cast<uint32_t>(ownPathStarts_.size() - 1));
-        urlHosts_ = HostTable(hosts, numbers);
+        urlHosts_ = HostTable(std::move(hostText), hosts, numbers);
     }
     viewOwnArrays();
 }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/prefaulted.h"
 #include "policy/host_table.h"
@@ -35,23 +36,24 @@ class DomainMatcher {
         Reading addDomainLine(std::string_view line);
         Reading addUrlLine(std::string_view line);
         Reading addEntry(std::string_view entry);
-        size_t size() const { return entries_.size(); }
         // Room for `lines` more entries of `bytes` in all, so that a long list grows once.
         void reserve(size_t lines, size_t bytes);
 
       private:
         friend class DomainMatcher;
-        struct Entry {
-            uint32_t host, hostSize, path, pathSize;  // into text
+        struct Prefix {
+            std::string host, path;
         };
         Reading add(std::string_view hostAndPath);
 
-        LargeVector<char> text_;  // the upper-case hosts and paths, one after another
-        LargeVector<Entry> entries_;
+        LargeVector<char> hosts_;  // the upper-case hosts of the domains, one after another
+        LargeVector<HostTable::Name> domains_;
+        std::vector<Prefix> prefixes_;  // upper case; few lists have many
     };
 
     DomainMatcher() = default;
-    explicit DomainMatcher(const Entries& entries);
+    // Takes the entries' text over rather than copying it.
+    explicit DomainMatcher(Entries&& entries);
     DomainMatcher(DomainMatcher&&) = default;
     DomainMatcher& operator=(DomainMatcher&&) = default;
 

@@ -2,7 +2,11 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace tarn {
 namespace {
@@ -19,64 +23,59 @@ uint64_t HostTable::hashOf(std::string_view name) {
     return XXH3_64bits(name.data(), name.size());
 }
 
-HostTable::HostTable(std::span<const std::string_view> names, std::span<const uint32_t> values) {
+HostTable::HostTable(LargeVector<char> text, std::span<const Name> names,
+                     std::span<const uint32_t> values)
+    : ownText_(std::move(text)) {
     if (!values.empty() && values.size() != names.size()) {
         throw std::invalid_argument("a host table needs one value for each name");
     }
-    if (names.empty()) {
-        return;
-    }
-    size_t bytes = 0;
-    for (const std::string_view name : names) {
-        if (name.empty() || name.size() > kLongestName) {
-            throw std::length_error("a host name of " + std::to_string(name.size()) + " bytes");
+    for (const Name& name : names) {
+        if (name.size == 0 || name.size > kLongestName ||
+            uint64_t{name.offset} + name.size > ownText_.size()) {
+            throw std::length_error("a host name of " + std::to_string(name.size) + " bytes at " +
+                                    std::to_string(name.offset));
         }
-        bytes += name.size();
     }
-    if (bytes > UINT32_MAX) {
-        throw std::length_error("host names of more than 4 GB");
+    if (names.empty()) {
+        ownText_ = {};
+        return;
     }
     // Three slots for every two names, and never full: a missing name ends at an empty slot.
     ownSlots_.resize(names.size() + names.size() / 2 + 1);
-    ownText_.reserve(bytes);
     if (!values.empty()) {
         ownValues_.resize(ownSlots_.size());
     }
     slots_ = ownSlots_;
+    text_ = {ownText_.data(), ownText_.size()};
+    values_ = ownValues_;
+    const auto nameAt = [&](size_t i) { return text_.substr(names[i].offset, names[i].size); };
     // Each name's slot is asked for a few names ahead, so that the waits on memory overlap.
     constexpr size_t kAhead = 16;
-    LargeVector<uint64_t> hashes(names.size());
-    for (size_t i = 0; i < names.size(); ++i) {
-        hashes[i] = hashOf(names[i]);
+    std::array<uint64_t, kAhead> ahead{};
+    for (size_t i = 0; i < std::min(kAhead, names.size()); ++i) {
+        ahead[i] = hashOf(nameAt(i));
     }
     for (size_t i = 0; i < names.size(); ++i) {
+        const uint64_t hash = ahead[i % kAhead];
         if (i + kAhead < names.size()) {
-            __builtin_prefetch(&ownSlots_[home(hashes[i + kAhead])], 1);
+            ahead[i % kAhead] = hashOf(nameAt(i + kAhead));
+            __builtin_prefetch(&ownSlots_[home(ahead[i % kAhead])], 1);
         }
-        const std::string_view name = names[i];
-        const uint64_t hash = hashes[i];
+        const std::string_view name = nameAt(i);
         const uint32_t tag = tagOf(hash, name.size());
         size_t at = home(hash);
-        while (ownSlots_[at].tag != 0 &&
-               (ownSlots_[at].tag != tag ||
-                std::string_view(ownText_.data() + ownSlots_[at].offset, name.size()) != name)) {
+        while (
+            ownSlots_[at].tag != 0 &&
+            (ownSlots_[at].tag != tag || text_.substr(ownSlots_[at].offset, name.size()) != name)) {
             at = at + 1 == ownSlots_.size() ? 0 : at + 1;
         }
         if (ownSlots_[at].tag == 0) {
-            ownSlots_[at] = {static_cast<uint32_t>(ownText_.size()), tag};
-            ownText_.insert(ownText_.end(), name.begin(), name.end());
+            ownSlots_[at] = {names[i].offset, tag};
             if (!values.empty()) {
                 ownValues_[at] = values[i];
             }
         }
     }
-    viewOwnArrays();
-}
-
-void HostTable::viewOwnArrays() {
-    slots_ = ownSlots_;
-    text_ = {ownText_.data(), ownText_.size()};
-    values_ = ownValues_;
 }
 
 size_t HostTable::home(uint64_t hash) const {

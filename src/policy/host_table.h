@@ -19,12 +19,19 @@ class HostTable {
   public:
     static constexpr size_t kLongestName = 255;
 
+    // Where a name lies in the text a table is built over.
+    struct Name {
+        uint32_t offset;
+        uint32_t size;
+    };
+
     HostTable() = default;
-    // Each distinct name is kept once. `values` is empty, or holds one value for each name,
-    // given back for its slot. Throws std::length_error when a name is empty or longer than
-    // kLongestName, or the names hold more than 4 GB.
-    explicit HostTable(std::span<const std::string_view> names,
-                       std::span<const uint32_t> values = {});
+    // A table of the names at `names` in `text`, which it keeps: a list's names are not copied
+    // again. Each distinct name is found at its first place. `values` is empty, or holds one
+    // value for each name, given back for its slot. Throws std::length_error when a name is
+    // empty, longer than kLongestName or outside the text.
+    HostTable(LargeVector<char> text, std::span<const Name> names,
+              std::span<const uint32_t> values = {});
     HostTable(HostTable&&) = default;
     HostTable& operator=(HostTable&&) = default;
 
@@ -55,7 +62,6 @@ class HostTable {
     };
 
     size_t home(uint64_t hash) const;
-    void viewOwnArrays();
 
     // Built arrays live here; read back from an image, the views point into it instead.
     LargeVector<Slot> ownSlots_;

@@ -552,7 +552,7 @@ UrlFilter::UrlFilter(const ListViews& lists)
         using Reading = DomainMatcher::Entries::Reading;
         DomainMatcher::Entries sites;
         LargeVector<std::string_view> text;
-        const auto sort = [&](const LargeVector<std::string_view>& list, auto read) {
+        const auto divide = [&](const LargeVector<std::string_view>& list, auto read) {
             for (const std::string_view line : list) {
                 if ((sites.*read)(line) == Reading::Text) {
                     text.push_back(line);
@@ -567,11 +567,11 @@ UrlFilter::UrlFilter(const ListViews& lists)
             }
         }
         sites.reserve(lists.DomainList.size() + lists.UrlPrefixList.size(), siteBytes);
-        sort(lists.ExclusionList, &DomainMatcher::Entries::addEntry);
-        sort(lists.WordList, &DomainMatcher::Entries::addEntry);
-        sort(lists.DomainList, &DomainMatcher::Entries::addDomainLine);
-        sort(lists.UrlPrefixList, &DomainMatcher::Entries::addUrlLine);
-        excludedSites_ = DomainMatcher(sites);
+        divide(lists.ExclusionList, &DomainMatcher::Entries::addEntry);
+        divide(lists.WordList, &DomainMatcher::Entries::addEntry);
+        divide(lists.DomainList, &DomainMatcher::Entries::addDomainLine);
+        divide(lists.UrlPrefixList, &DomainMatcher::Entries::addUrlLine);
+        excludedSites_ = DomainMatcher(std::move(sites));
         const UpperEntries excluded = upperEntries({&text});
         excluded_ = SubstringMatcher(excluded.views);
         entryBytes_ = excluded.bytes;

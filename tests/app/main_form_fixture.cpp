@@ -76,10 +76,12 @@ std::string MainFormTest::log() const {
 }
 
 std::filesystem::path MainFormTest::excludeThroughUnreadableFile(const std::string& group) {
-    const std::filesystem::path unreadable = dataHome / (group + "-sites.txt");
+    // A category folder whose domains list is a folder in its turn.
+    const std::filesystem::path category = dataHome / (group + "-sites");
+    const std::filesystem::path unreadable = category / "domains";
     std::filesystem::create_directories(unreadable);
     createExclusionList("unreadable");
-    saveListPart(ListFamily::URLExclIni, "unreadable", {unreadable.string()});
+    saveListPart(ListFamily::URLExclIni, "unreadable", {category.string()});
     SettingsStore record(std::string(kGroupsKey) + "\\" + group);
     record.write_bool("", "bGroupUseExcl", true);
     record.write_string("", "sGroupExclList", "unreadable");

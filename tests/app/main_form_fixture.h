@@ -40,7 +40,7 @@ class MainFormTest : public TempEnv {
     // What the activity log holds; empty before anything is written.
     std::string log() const;
     // Makes `group`'s exclusion list name a list file that exists but can not be read (a
-    // folder with no list in it), and gives the file's path.
+    // category folder whose "domains" is a folder), and gives the file's path.
     std::filesystem::path excludeThroughUnreadableFile(const std::string& group);
     // Makes `list` Default Group's exclusion list, refusing `entries` and `words`.
     void excludeInDefaultGroup(const std::string& list, const std::vector<std::string>& entries,
