@@ -262,6 +262,7 @@ Reading DomainMatcher::Entries::addUrlLine(std::string_view line) {
 }
 
 Reading DomainMatcher::Entries::addEntry(std::string_view entry) {
+    entry = trimmed(entry);
     if (!entry.starts_with("||"))
         return Reading::Text;
     entry.remove_prefix(2);

@@ -299,7 +299,7 @@ const SiteCase kSiteCases[] = {
      {"http://xb\u00fccher.example/", "http://bucher.example/", "http://cafe.example/",
       "http://good.example/b\u00fccher.example"}},
     {"AnchoredEntriesAreDomains",
-     {.ExclusionList = {"||sex.org", "||ads.example^", "||t.example^$third-party"},
+     {.ExclusionList = {"||sex.org", " ||ads.example ", "||t.example^$third-party"},
       .WordList = {"||casino.example"}},
      {"http://www.sex.org/", "http://ads.example/x", "http://t.example/", "http://casino.example/"},
      {"http://essex.org/", "http://good.example/?sex.org", "http://bads.example/",
