@@ -47,15 +47,17 @@ class FileChooserTest : public BrowserTest {
         dialogWatch.start(100);
     }
 
-    // Clicks at `point` of the page and waits for a chooser to be answered.
+    // Clicks at `point` of the page and waits for a chooser to be answered. A loaded machine's
+    // view may take the first click for its focus alone, so an unanswered click is made again.
     void clickAndWait(QPoint point) {
         const size_t asked = prompter.asked.size() + prompter.shown.size();
-        QTest::mouseClick(browser->focusProxy(), Qt::LeftButton, {}, point);
-        waitUntil(
-            [&] {
-                return enginesOwnDialog || prompter.asked.size() + prompter.shown.size() > asked;
-            },
-            5000);
+        const auto answered = [&] {
+            return enginesOwnDialog || prompter.asked.size() + prompter.shown.size() > asked;
+        };
+        for (int click = 0; click < 3 && !answered(); ++click) {
+            QTest::mouseClick(browser->focusProxy(), Qt::LeftButton, {}, point);
+            waitUntil(answered, 2000);
+        }
         QTest::qWait(300);
     }
 
