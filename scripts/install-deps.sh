@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libsqlite3-dev sqlite3 libxxhash-dev
+    # The site database: its client library, and a server the tests start themselves.
+    libpq-dev postgresql
     libgtest-dev libgmock-dev
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev libxkbcommon-dev
     fonts-dejavu-core

@@ -119,22 +119,6 @@ class Query {
 
 }  // namespace
 
-std::vector<std::string_view> splitKeyPath(std::string_view path) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('\\', start);
-        if (end == std::string_view::npos) {
-            end = path.size();
-        }
-        if (end > start) {
-            parts.push_back(path.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return parts;
-}
-
 std::shared_ptr<HiveFile> HiveFile::open(Hive hive) {
     return openFile(hive == Hive::CurrentUser ? userHiveFile() : machineHiveFile(), hive);
 }
@@ -566,12 +550,6 @@ std::size_t HiveFile::valueCount(KeyId key) {
         raise(file_, failure,
               "Failed to list values of " + file_.string() + ": " + failure.message);
     }
-}
-
-std::vector<std::string> HiveFile::valueNames(KeyId key) {
-    std::vector<std::string> names;
-    eachValueName(key, [&](std::string_view name) { names.emplace_back(name); });
-    return names;
 }
 
 void HiveFile::eachValueName(KeyId key, const std::function<void(std::string_view)>& take) {

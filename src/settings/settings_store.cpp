@@ -1,11 +1,56 @@
 #include "settings/settings_store.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
 
+#include "platform/ascii_case.h"
+#include "platform/paths.h"
+#include "settings/registry_layout.h"
 #include "settings/settings_error.h"
+#include "settings/site_hive.h"
 
 namespace tarn {
+namespace {
+
+bool inAdminArea(std::string_view path) {
+    const auto parts = splitKeyPath(path);
+    const auto admin = splitKeyPath(kAdminKey);
+    return parts.size() >= admin.size() &&
+           std::equal(admin.begin(), admin.end(), parts.begin(), equalsIgnoringCase);
+}
+
+}  // namespace
+
+std::optional<std::string> siteDatabase() {
+    std::error_code missing;
+    if (!std::filesystem::exists(machineHiveFile(), missing)) {
+        return std::nullopt;
+    }
+    const auto machine = HiveFile::open(Hive::LocalMachine);
+    const auto config = machine->findKey(kRootKey, std::string(kTarnviewRoot) + "\\Config");
+    const auto value = config ? machine->readValue(*config, "sSiteDatabase") : std::nullopt;
+    if (!value) {
+        return std::nullopt;
+    }
+    if (value->type != kRegString) {
+        throw SettingsError("Invalid data type for 'sSiteDatabase'");
+    }
+    if (value->data.empty()) {
+        return std::nullopt;
+    }
+    return value->data;
+}
+
+std::shared_ptr<HiveStore> hiveFor(Hive root, std::string_view path) {
+    if (root == Hive::LocalMachine && inAdminArea(path)) {
+        if (const auto site = siteDatabase()) {
+            return SiteHive::open(*site);
+        }
+    }
+    return HiveFile::open(root);
+}
 
 std::optional<int> parseStoredInt(std::string_view text) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -35,7 +80,7 @@ SettingsStore::SettingsStore(std::string_view path) {
     open_key(path, true);
 }
 
-HiveFile& SettingsStore::hive() const {
+HiveStore& SettingsStore::hive() const {
     if (!hive_) {
         hive_ = HiveFile::open(root_);
     }
@@ -56,6 +101,7 @@ void SettingsStore::close_key() {
 
 bool SettingsStore::open_key(std::string_view path, bool create) {
     close_key();
+    hive_ = hiveFor(root_, path);
     if (auto existing = hive().findKey(kRootKey, path)) {
         key_ = existing;
         return true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "settings/hive_file.h"
+#include "settings/hive_store.h"
 
 namespace tarn {
 
@@ -65,12 +66,22 @@ class SettingsStore {
     std::optional<KeyId> section(std::string_view name) const;
     std::optional<std::string> readText(std::string_view section, std::string_view name) const;
     void writeText(std::string_view section, std::string_view name, std::string_view text);
-    HiveFile& hive() const;
+    HiveStore& hive() const;
 
     Hive root_ = Hive::CurrentUser;
-    mutable std::shared_ptr<HiveFile> hive_;
+    // The hive file of the root, or the site's database for the administrative area of a
+    // machine that names one; chosen as a key is opened.
+    mutable std::shared_ptr<HiveStore> hive_;
     std::optional<KeyId> key_;
 };
+
+// The connection string of the site database the machine hive names (`sSiteDatabase` in its
+// Config key), or none. Throws SettingsError when the value is there but not text.
+std::optional<std::string> siteDatabase();
+
+// Where the key at `path` of `root` is kept: the site database for the administrative area of
+// a machine that names one, the root's hive file for everything else.
+std::shared_ptr<HiveStore> hiveFor(Hive root, std::string_view path);
 
 // Integer reading of a stored text: decimal, or hexadecimal after "0x"/"0X"; none on failure.
 std::optional<int> parseStoredInt(std::string_view text);

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/hive_store.h"
+
+namespace tarn {
+
+// The administrative area of a site of many machines, kept in a PostgreSQL database that every
+// machine's hive names: the same tree of keys and values as a hive file, read and written by
+// each machine as it goes, so that an edit made on one is in force on all.
+//
+// The connection string is libpq's ("host=... dbname=...", or "service=NAME" from
+// pg_service.conf); passwords belong in .pgpass or the service file. The tables are made on
+// first use and carry a schema version. A failure to reach the server throws SettingsError
+// naming it; the connection is tried again at the next operation.
+class SiteHive : public HiveStore {
+  public:
+    // The process-wide connection for `connection`.
+    static std::shared_ptr<SiteHive> open(const std::string& connection);
+
+    ~SiteHive() override;
+    SiteHive(const SiteHive&) = delete;
+    SiteHive& operator=(const SiteHive&) = delete;
+
+    std::string where() const override { return where_; }
+    bool writable() const override { return true; }
+
+    std::optional<KeyId> findKey(KeyId from, std::string_view path) override;
+    KeyId createKey(KeyId from, std::string_view path) override;
+    bool deleteKey(KeyId from, std::string_view path) override;
+    std::vector<std::string> subkeyNames(KeyId key) override;
+
+    std::optional<HiveValue> readValue(KeyId key, std::string_view name) override;
+    void writeValue(KeyId key, std::string_view name, int type, std::string_view data) override;
+    bool deleteValue(KeyId key, std::string_view name) override;
+    std::optional<std::int64_t> valueOrder(KeyId key, std::string_view name) override;
+    bool renameValue(KeyId key, std::string_view name, std::string_view newName) override;
+    bool moveValueAfter(KeyId key, std::string_view name, std::string_view after) override;
+    std::size_t valueCount(KeyId key) override;
+    void eachValueName(KeyId key, const std::function<void(std::string_view)>& take) override;
+    std::vector<HiveValue> values(KeyId key) override;
+
+    void transaction(const std::function<void()>& body) override;
+
+  private:
+    class Result;
+
+    explicit SiteHive(std::string connection);
+    void connect();
+    void createSchema();
+    // Runs `sql` with `params` (text, but those marked in `binary`); throws on failure, naming
+    // the server when the connection is what failed.
+    Result run(const char* sql, const std::vector<std::string_view>& params,
+               const std::vector<bool>& binary = {});
+    [[noreturn]] void fail(const std::string& what);
+
+    std::string connection_;
+    std::string where_;
+    PGconn* db_ = nullptr;
+    int transactionDepth_ = 0;
+};
+
+// How a connection string names its server in a message: the service, or the database, host
+// and port; never a password.
+std::string describeSiteDatabase(const std::string& connection);
+
+}  // namespace tarn
