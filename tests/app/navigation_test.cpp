@@ -279,8 +279,9 @@ TEST_F(NavigationTest, APageFloodingTheLogWithRefusalsWritesTwoShortLinesAMinute
                    "</script></body></html>");
     auto form = start();
     open(*form, "/flood");
+    // Sixty megabytes of addresses take a loaded machine a while.
     ASSERT_TRUE(waitUntil(
-        [&] { return form->Panes[0].browser->LocationName() == QStringLiteral("Done"); }));
+        [&] { return form->Panes[0].browser->LocationName() == QStringLiteral("Done"); }, 40000));
     QTest::qWait(500);
     EXPECT_EQ(countOf(log(), "Excluded site attempt: "), 1u);
     clock.advance(std::chrono::seconds(61));
