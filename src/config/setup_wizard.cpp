@@ -99,8 +99,9 @@ std::optional<WizardRefusal> SetupWizard::prev(const WizardAnswers& answers) {
 void commitWizard(const WizardAnswers& a, std::string_view version) {
     SettingsStore admin(kTarnviewRoot);
     if (a.machineHive) {
+        // A machine that names a site keeps the area in the site's database, not in its file.
         const auto machine = HiveFile::open(Hive::LocalMachine);
-        if (!machine->writable()) {
+        if (!siteDatabase() && !machine->writable()) {
             throw SettingsError(
                 "The administrative settings can not be kept in the settings file " +
                 machine->file().string() +
@@ -108,13 +109,13 @@ void commitWizard(const WizardAnswers& a, std::string_view version) {
                 "the administrator to let this account write the file.");
         }
         admin.set_root(Hive::LocalMachine);
-        admin.close_key();
-        admin.open_key(kTarnviewRoot, true);
     }
+    admin.close_key();
+    admin.open_key(kAdminKey, true);
     admin.in_transaction([&] {
-        writeSetting(admin, "Admin", admin::bUseLogon, a.signOn);
-        writeSetting(admin, "Admin", admin::bUseGroups, a.groups);
-        const std::string group = std::string("Admin\\Groups\\") + kDefaultGroup;
+        writeSetting(admin, "", admin::bUseLogon, a.signOn);
+        writeSetting(admin, "", admin::bUseGroups, a.groups);
+        const std::string group = std::string("Groups\\") + kDefaultGroup;
         admin.write_string(group, "sGroupFavDir", a.favoritesFolder);
         if (!a.userId.empty()) {
             const std::string user = group + "\\Users\\" + a.userId;

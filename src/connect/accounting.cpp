@@ -13,8 +13,18 @@ TimeRules TimeRules::of(const GroupRecord& group) {
 
 void Accounting::startUser(const std::string& group, const std::string& user,
                            const TimeRules& rules, DayCount usage) {
-    if (group != group_ || user != user_)
+    if (group != group_ || user != user_) {
         extensionUsed_ = false;
+        // Minutes still pending are the last person's: a sign-on reached the records, so they
+        // go now, or, when even that fails, with the report already given.
+        try {
+            add(DayRecord::Usage);
+            add(DayRecord::Connect);
+        } catch (const SettingsError&) {
+        }
+        pendingUsage_ = {};
+        pendingConnect_ = {};
+    }
     group_ = group;
     user_ = user;
     rules_ = rules;
@@ -30,6 +40,9 @@ void Accounting::followDay() {
             usage_ = 0;
             connect_ = 0;
             extensionUsed_ = false;
+            // What an earlier day could not store no longer limits anyone.
+            pendingUsage_ = {};
+            pendingConnect_ = {};
         }
         day_ = today;
     }
@@ -41,21 +54,33 @@ std::optional<std::string> Accounting::countMinute(bool userActive, bool connect
     if (connected) {
         ++connect_;
         ++idle_;
-        problem = store(DayRecord::Connect, connect_);
+        ++pendingConnect_.minutes;
+        pendingConnect_.day = day_;
+        problem = store(DayRecord::Connect);
     }
     if (userActive) {
         ++usage_;
-        if (auto usageProblem = store(DayRecord::Usage, usage_))
+        ++pendingUsage_.minutes;
+        pendingUsage_.day = day_;
+        if (auto usageProblem = store(DayRecord::Usage))
             problem = std::move(usageProblem);
     }
     return problem;
 }
 
-std::optional<std::string> Accounting::store(DayRecord which, int minutes) {
-    if (!storing_ || user_.empty())
-        return std::nullopt;
+void Accounting::add(DayRecord which) {
+    Pending& pending = which == DayRecord::Usage ? pendingUsage_ : pendingConnect_;
+    if (!storing_ || user_.empty() || pending.minutes == 0)
+        return;
+    const DayCount total = addUserDayMinutes(group_, user_, which, pending.day, pending.minutes);
+    pending.minutes = 0;
+    if (total.day == day_)
+        (which == DayRecord::Usage ? usage_ : connect_) = total.minutes;
+}
+
+std::optional<std::string> Accounting::store(DayRecord which) {
     try {
-        writeUserDayMinutes(group_, user_, which, day_, minutes);
+        add(which);
         return std::nullopt;
     } catch (const SettingsError& error) {
         if (storeFailed_)
@@ -101,7 +126,10 @@ Verdict Accounting::checkIdle(bool connected) const {
 }
 
 void Accounting::grantExtension() {
+    const int before = connect_;
     connect_ = std::max(connect_ - rules_.extensionMinutes, 1);
+    pendingConnect_.minutes += connect_ - before;
+    pendingConnect_.day = day_;
     extensionUsed_ = true;
 }
 
@@ -110,7 +138,7 @@ bool Accounting::mayConnect() {
     if (rules_.maxConnect > 0 && !user_.empty()) {
         const DayCount stored = readUserDayCount(group_, user_, DayRecord::Connect, day_);
         day_ = stored.day;
-        connect_ = stored.minutes;
+        connect_ = stored.minutes + (pendingConnect_.day == day_ ? pendingConnect_.minutes : 0);
         if (connect_ > rules_.maxConnect)
             extensionUsed_ = true;
     }
@@ -118,13 +146,11 @@ bool Accounting::mayConnect() {
 }
 
 void Accounting::storeConnectTime() {
-    if (storing_ && !user_.empty())
-        writeUserDayMinutes(group_, user_, DayRecord::Connect, day_, connect_);
+    add(DayRecord::Connect);
 }
 
 void Accounting::storeUsage() {
-    if (storing_ && !user_.empty())
-        writeUserDayMinutes(group_, user_, DayRecord::Usage, day_, usage_);
+    add(DayRecord::Usage);
 }
 
 std::string connectedTimeText(int minutes) {

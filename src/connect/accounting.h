@@ -32,10 +32,12 @@ struct Verdict {
 };
 
 // The minutes of use, on line and idle of the person signed on, their day records and the three
-// checks of the tick. Each counted minute is stored at once, so nothing (a crash, a kill, a power
-// cut) gives minutes back; a record that can not be written is reported once and the count goes
-// on in memory. Minutes count under the day they were counted on: a new day starts at nothing,
-// and a clock set back never moves the count to an earlier day.
+// checks of the tick. Each counted minute is added to the record at once, in one transaction
+// with every other machine counting the same person, so nothing (a crash, a kill, a power cut)
+// gives minutes back and the counts follow the record, minutes used elsewhere included. A minute
+// that can not be added (a server gone, a full disk) is reported once and kept in memory until
+// a later addition takes it along. Minutes count under the day they were counted on: a new day
+// starts at nothing, and a clock set back never moves the count to an earlier day.
 class Accounting {
   public:
     explicit Accounting(const Clock& clock) : clock_(clock) {}
@@ -76,8 +78,17 @@ class Accounting {
     const std::string& day() const { return day_; }
 
   private:
+    // Minutes counted but not yet added to a record, and the day they belong to.
+    struct Pending {
+        int minutes = 0;
+        std::string day;
+    };
+
     void followDay();
-    std::optional<std::string> store(DayRecord which, int minutes);
+    // Adds what is pending to the record; the count follows the record's when it is today's.
+    // Throws SettingsError, keeping the minutes pending.
+    void add(DayRecord which);
+    std::optional<std::string> store(DayRecord which);
 
     const Clock& clock_;
     std::string group_, user_;
@@ -89,6 +100,7 @@ class Accounting {
     int idle_ = 0;
     bool extensionUsed_ = false;
     bool storeFailed_ = false;
+    Pending pendingUsage_, pendingConnect_;
 };
 
 // "Connected for 1 min", "Connected for 2 mins".

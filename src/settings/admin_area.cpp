@@ -48,6 +48,10 @@ std::unique_ptr<SettingsStore> openAdminKey(std::string_view path, bool create) 
 
 void requireWritableAdminHive(std::string_view what) {
     const Hive hive = adminHive();
+    // A site database's rights are the server's to give: a write it refuses is reported then.
+    if (hive == Hive::LocalMachine && siteDatabase()) {
+        return;
+    }
     const auto file = HiveFile::open(hive);
     if (file->writable()) {
         return;

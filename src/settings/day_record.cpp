@@ -1,5 +1,6 @@
 #include "settings/day_record.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "settings/admin_area.h"
@@ -62,6 +63,19 @@ void writeUserDayMinutes(std::string_view group, std::string_view user, DayRecor
     const std::string section = userSection(group, user);
     auto store = openAdminKey(kGroupsKey);
     store->write_string(section, valueName(which), formatDayRecord(today, minutes));
+}
+
+DayCount addUserDayMinutes(std::string_view group, std::string_view user, DayRecord which,
+                           std::string_view today, int minutes) {
+    const std::string section = userSection(group, user);
+    auto store = openAdminKey(kGroupsKey);
+    DayCount count;
+    store->update_string(section, valueName(which), [&](std::optional<std::string> record) {
+        count = continuedDayCount(record.value_or(""), today);
+        count.minutes = std::max(count.minutes + minutes, 0);
+        return formatDayRecord(count.day, count.minutes);
+    });
+    return count;
 }
 
 }  // namespace tarn

@@ -41,5 +41,10 @@ DayCount readUserDayCount(std::string_view group, std::string_view user, DayReco
                           std::string_view today);
 void writeUserDayMinutes(std::string_view group, std::string_view user, DayRecord which,
                          std::string_view today, int minutes);
+// Adds `minutes` (fewer, when negative, down to none) to the record continued on `today`, in
+// one transaction that holds the record against every other machine and process counting the
+// same person, and gives the count it now holds.
+DayCount addUserDayMinutes(std::string_view group, std::string_view user, DayRecord which,
+                           std::string_view today, int minutes);
 
 }  // namespace tarn

@@ -24,4 +24,14 @@ std::vector<std::string> HiveStore::valueNames(KeyId key) {
     return names;
 }
 
+std::string HiveStore::updateValue(KeyId key, std::string_view name, int type,
+                                   const Change& change) {
+    std::string written;
+    transaction([&] {
+        written = change(readValue(key, name));
+        writeValue(key, name, type, written);
+    });
+    return written;
+}
+
 }  // namespace tarn

@@ -76,6 +76,14 @@ class HiveStore {
     // Runs `body` as one transaction: everything it wrote commits together, or, when it throws,
     // nothing does. Nested calls join the outer transaction.
     virtual void transaction(const std::function<void()>& body) = 0;
+
+    // Reads value `name` and writes what `change` makes of it (none when it is missing), in one
+    // transaction that holds the value against every other writer, of this process or another,
+    // until it ends: two writers that count on the same value both count. Gives the data
+    // written. A hive file's transactions take its write lock before reading.
+    using Change = std::function<std::string(const std::optional<HiveValue>&)>;
+    virtual std::string updateValue(KeyId key, std::string_view name, int type,
+                                    const Change& change);
 };
 
 }  // namespace tarn

@@ -240,6 +240,21 @@ void SettingsStore::erase_section(std::string_view sectionName) {
     }
 }
 
+std::string SettingsStore::update_string(
+    std::string_view sectionName, std::string_view name,
+    const std::function<std::string(std::optional<std::string>)>& change) {
+    if (!key_) {
+        throw SettingsError("Failed to set data for '" + std::string(name) + "'");
+    }
+    const KeyId target = hive().createKey(*key_, sectionName);
+    return hive().updateValue(target, name, kRegString, [&](const std::optional<HiveValue>& value) {
+        if (value && value->type != kRegString) {
+            throw SettingsError("Invalid data type for '" + std::string(name) + "'");
+        }
+        return change(value ? std::optional(value->data) : std::nullopt);
+    });
+}
+
 void SettingsStore::in_transaction(const std::function<void()>& body) {
     hive().transaction(body);
 }

@@ -56,6 +56,12 @@ class SettingsStore {
     // Deletes the subkey `section` of the open key with everything below it.
     void erase_section(std::string_view section);
 
+    // Reads a text value of the subkey `section` and writes what `change` makes of it (from none
+    // when it is missing), holding it against every other writer meanwhile; gives the text
+    // written. See HiveStore::updateValue.
+    std::string update_string(std::string_view section, std::string_view name,
+                              const std::function<std::string(std::optional<std::string>)>& change);
+
     // Runs `body` as one transaction of the current hive: its writes land together or not at
     // all. For writers that replace a whole list.
     void in_transaction(const std::function<void()>& body);

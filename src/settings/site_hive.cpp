@@ -53,6 +53,10 @@ class SiteHive::Result {
     Result(Result&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
+    Result& operator=(Result&& other) noexcept {
+        std::swap(result_, other.result_);
+        return *this;
+    }
     ~Result() { PQclear(result_); }
 
     const PGresult* get() const { return result_; }
@@ -145,6 +149,9 @@ void SiteHive::connect() {
     if (PQstatus(db_) != CONNECTION_OK) {
         fail("Tarnview can not reach " + where_);
     }
+    // The server's notices (a table of the schema already there, say) are for no one to read.
+    PQsetNoticeProcessor(
+        db_, [](void*, const char*) {}, nullptr);
     createSchema();
 }
 
@@ -415,6 +422,43 @@ std::vector<HiveValue> SiteHive::values(KeyId key) {
         throw SettingsError("Failed to list values of " + where_ + ": " + failure.message);
     }
     return result;
+}
+
+std::string SiteHive::updateValue(KeyId key, std::string_view name, int type,
+                                  const Change& change) {
+    std::string written;
+    try {
+        transaction([&] {
+            const auto locked = [&] {
+                return run("SELECT name, type, data FROM hive_values WHERE key=$1 AND " FOLDED(
+                               "name") "=" FOLDED("$2::text") " FOR UPDATE",
+                           {number(key), name});
+            };
+            std::optional<HiveValue> current;
+            Result row = locked();
+            if (row.rows() == 0) {
+                // A row of our own, or, when another writer made one first, theirs once they
+                // are done: either way it is held from here on.
+                const Result made =
+                    run("INSERT INTO hive_values(key, name, type, data) VALUES($1, $2, $3, '') ON "
+                        "CONFLICT (key, (" FOLDED("name") ")) DO NOTHING RETURNING id",
+                        {number(key), name, number(type)});
+                if (made.rows() == 0) {
+                    row = locked();
+                }
+            }
+            if (row.rows() > 0) {
+                current =
+                    HiveValue{std::string(row.bytes(0, 0)), static_cast<int>(row.integer(0, 1)),
+                              std::string(row.bytes(0, 2))};
+            }
+            written = change(current);
+            writeValue(key, name, type, written);
+        });
+    } catch (const QueryFailure&) {
+        throw SettingsError("Failed to set data for '" + std::string(name) + "'");
+    }
+    return written;
 }
 
 void SiteHive::transaction(const std::function<void()>& body) {

@@ -48,6 +48,9 @@ class SiteHive : public HiveStore {
     std::vector<HiveValue> values(KeyId key) override;
 
     void transaction(const std::function<void()>& body) override;
+    // Holds the value's row (made for the purpose when missing) until the transaction ends.
+    std::string updateValue(KeyId key, std::string_view name, int type,
+                            const Change& change) override;
 
   private:
     class Result;

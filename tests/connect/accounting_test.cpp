@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "postgres_server.h"
+#include "settings/admin_area.h"
 #include "settings/registry_layout.h"
+#include "settings/settings_error.h"
 #include "settings/settings_store.h"
 #include "temp_env.h"
 
@@ -28,7 +31,7 @@ class AccountingTest : public test::TempEnv {
     }
 
     std::string record(const char* value) const {
-        return SettingsStore(kGroupsKey).read_string("Kids\\Users\\ann", value, "<absent>");
+        return openAdminKey(kGroupsKey)->read_string("Kids\\Users\\ann", value, "<absent>");
     }
 
     // Counts `minutes` minutes, one a minute.
@@ -179,6 +182,7 @@ TEST_F(AccountingTest, ACopyCountsButStoresNothing) {
 }
 
 TEST_F(AccountingTest, AKilledProgramKeepsEveryMinuteItCounted) {
+    writeUserDayMinutes("Kids", "ann", DayRecord::Usage, "2026-12-10", 7);
     int output[2];
     ASSERT_EQ(pipe(output), 0);
     const pid_t probe = fork();
@@ -199,6 +203,81 @@ TEST_F(AccountingTest, AKilledProgramKeepsEveryMinuteItCounted) {
     EXPECT_STREQ(said, "counted\n");
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(record("sUsageTime"), "2026-12-10,8");
+}
+
+// Machines of a site count one person's minutes in the site database.
+class SiteAccountingTest : public AccountingTest {
+  protected:
+    void SetUp() override {
+        AccountingTest::SetUp();
+        if (!test::postgres().failure().empty())
+            GTEST_FAIL() << "PostgreSQL: " << test::postgres().failure();
+        SettingsStore(kTarnviewRoot).write_int("Config", "iUserSet", 1);
+        SettingsStore machine(kTarnviewRoot);
+        machine.set_root(Hive::LocalMachine);
+        ASSERT_TRUE(machine.open_key(kTarnviewRoot, true));
+        machine.write_string("Config", "sSiteDatabase", test::postgres().freshDatabase());
+    }
+
+    void TearDown() override {
+        test::postgres().start();
+        AccountingTest::TearDown();
+    }
+};
+
+TEST_F(SiteAccountingTest, MinutesOnTwoMachinesAddUpToOneAllowance) {
+    signOn({.maxUsage = 3});
+    Accounting other{clock};
+    other.startUser("Kids", "ann", {.maxUsage = 3},
+                    readUserDayCount("Kids", "ann", DayRecord::Usage, clock.today()));
+    count(2, true, false);
+    EXPECT_EQ(accounting.checkUsage(true).act, Act::Warn);
+    clock.advance(std::chrono::minutes(1));
+    EXPECT_FALSE(other.countMinute(true, false).has_value());
+    EXPECT_EQ(other.usageMinutes(), 3);
+    EXPECT_EQ(other.checkUsage(true).act, Act::SignOff);
+    // The first machine learns of the other's minute with its own next one.
+    count(1, true, false);
+    EXPECT_EQ(accounting.usageMinutes(), 4);
+    EXPECT_EQ(accounting.checkUsage(true).act, Act::SignOff);
+    EXPECT_EQ(record("sUsageTime"), "2026-12-10,4");
+}
+
+TEST_F(SiteAccountingTest, AServerLostDuringASessionLosesNoMinuteAndCountsNoneTwice) {
+    signOn({.maxUsage = 30, .maxConnect = 30});
+    count(2, true, true);
+    test::postgres().stop();
+    clock.advance(std::chrono::minutes(1));
+    const auto problem = accounting.countMinute(true, true);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_NE(problem->find("could not be saved"), std::string::npos) << *problem;
+    count(2, true, true);
+    // The limits go on from what was counted meanwhile.
+    EXPECT_EQ(accounting.usageMinutes(), 5);
+    EXPECT_EQ(accounting.connectMinutes(), 5);
+    EXPECT_THROW(accounting.storeUsage(), SettingsError);
+    ASSERT_TRUE(test::postgres().start());
+    count(1, true, true);
+    EXPECT_EQ(record("sUsageTime"), "2026-12-10,6");
+    EXPECT_EQ(record("sConnectTime"), "2026-12-10,6");
+    accounting.storeUsage();
+    accounting.storeConnectTime();
+    EXPECT_EQ(record("sUsageTime"), "2026-12-10,6");
+    EXPECT_EQ(accounting.usageMinutes(), 6);
+}
+
+TEST_F(SiteAccountingTest, MinutesLeftPendingAtSignOffGoToTheirOwnPerson) {
+    signOn({.maxUsage = 30});
+    count(1, true, false);
+    test::postgres().stop();
+    count(2, true, false);
+    ASSERT_TRUE(test::postgres().start());
+    accounting.startUser("Kids", "bob", {.maxUsage = 30},
+                         readUserDayCount("Kids", "bob", DayRecord::Usage, clock.today()));
+    count(1, true, false);
+    EXPECT_EQ(record("sUsageTime"), "2026-12-10,3");
+    EXPECT_EQ(openAdminKey(kGroupsKey)->read_string("Kids\\Users\\bob", "sUsageTime", ""),
+              "2026-12-10,1");
 }
 
 TEST(ConnectedTimeText, OneMinuteIsSingular) {

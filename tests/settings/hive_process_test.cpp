@@ -21,6 +21,8 @@
 
 #include "hive_writer.h"
 #include "platform/paths.h"
+#include "postgres_server.h"
+#include "settings/day_record.h"
 #include "settings/registry_layout.h"
 #include "settings/settings_error.h"
 #include "settings/settings_store.h"
@@ -351,6 +353,49 @@ void expectSettingsError(const std::function<void()>& body, const std::string& m
         EXPECT_EQ(error.what(), message);
     }
 }
+
+// Two processes counting minutes of the same person at once, as two machines of a site do: on
+// the machine hive's file, and on a site database.
+class ConcurrentCountTest : public HiveProcessTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        HiveProcessTest::SetUp();
+        SettingsStore(kTarnviewRoot).write_int("Config", "iUserSet", 1);
+        if (GetParam()) {
+            if (!test::postgres().failure().empty())
+                GTEST_FAIL() << "PostgreSQL: " << test::postgres().failure();
+            SettingsStore machine(kTarnviewRoot);
+            machine.set_root(Hive::LocalMachine);
+            ASSERT_TRUE(machine.open_key(kTarnviewRoot, true));
+            machine.write_string("Config", "sSiteDatabase", test::postgres().freshDatabase());
+        }
+    }
+};
+
+TEST_P(ConcurrentCountTest, TwoProcessesAddingToOneRecordBothCount) {
+    constexpr int kEach = 200;
+    Writer first({"count", std::to_string(kEach)});
+    Writer second({"count", std::to_string(kEach)});
+    ASSERT_EQ(first.line(), "ready");
+    ASSERT_EQ(second.line(), "ready");
+    first.closeInput();
+    second.closeInput();
+    const std::optional<std::string> firstLast = first.line();
+    const std::optional<std::string> secondLast = second.line();
+    ASSERT_EQ(first.finish(), 0) << firstLast.value_or("") << joined(first.rest());
+    ASSERT_EQ(second.finish(), 0) << secondLast.value_or("") << joined(second.rest());
+    ASSERT_TRUE(firstLast && secondLast);
+    const int earlier = std::min(std::stoi(*firstLast), std::stoi(*secondLast));
+    ASSERT_GT(earlier, kEach) << "one process was done before the other began, so this run "
+                                 "proves little";
+    EXPECT_EQ(readUserDayCount("Kids", "ann", DayRecord::Usage, "2026-12-10"),
+              (DayCount{"2026-12-10", 2 * kEach}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, ConcurrentCountTest, ::testing::Values(false, true),
+                         [](const auto& store) {
+                             return store.param ? "SiteDatabase" : "HiveFile";
+                         });
 
 TEST_F(HiveProcessTest, MachineHiveThatCannotBeCreatedReadsDefaultsAndNamesFailedWrites) {
     setenv("TARNVIEW_MACHINE_HIVE", "/proc/tarnview-none/machine.hive", 1);

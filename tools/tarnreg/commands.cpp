@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "settings/settings_store.h"
 #include "tarnreg/hive_tree.h"
 #include "tarnreg/reg_error.h"
 #include "tarnreg/reg_reader.h"
@@ -91,20 +92,18 @@ void queryKey(const KeyPath& key, std::ostream& out) {
         out << "    " << (value.name.empty() ? "(Default)" : value.name) << "    "
             << typeName(value.type) << "    " << displayData(value) << '\n';
     }
-    const auto subkeys = found.hive->subkeyNames(found.id);
-    if (!subkeys.empty()) {
+    const std::vector<FoundKey> children = subkeys(found);
+    if (!children.empty()) {
         out << '\n';
     }
-    for (const std::string& name : subkeys) {
-        out << fullName(
-                   {found.key.hive, found.key.path.empty() ? name : found.key.path + '\\' + name})
-            << '\n';
+    for (const FoundKey& child : children) {
+        out << fullName(child.key) << '\n';
     }
 }
 
 void setValue(const KeyPath& key, std::string_view name, int type, std::string_view data) {
     const std::string bytes = encodeData(type, data);
-    auto hive = HiveFile::open(key.hive);
+    auto hive = hiveFor(key.hive, key.path);
     hive->transaction(
         [&] { hive->writeValue(hive->createKey(kRootKey, key.path), name, type, bytes); });
 }

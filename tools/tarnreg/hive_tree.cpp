@@ -2,77 +2,133 @@
 
 #include <algorithm>
 
+#include "platform/ascii_case.h"
+#include "settings/hive_file.h"
+#include "settings/registry_layout.h"
 #include "settings/settings_error.h"
+#include "settings/settings_store.h"
 #include "tarnreg/reg_error.h"
 
 namespace tarn::reg {
 namespace {
 
-void appendTree(HiveFile& hive, KeyId id, const KeyPath& key, std::vector<RegKeyEntry>& out) {
-    RegKeyEntry entry{key, false, {}};
-    for (HiveValue& value : hive.values(id)) {
+std::string childPath(const KeyPath& parent, std::string_view name) {
+    return parent.path.empty() ? std::string(name) : parent.path + '\\' + std::string(name);
+}
+
+// Whether `key` holds the administrative area's key, which a site may keep in its database.
+bool holdsAdminKey(const KeyPath& key) {
+    return key.hive == Hive::LocalMachine && equalsIgnoringCase(key.path, kTarnviewRoot);
+}
+
+// The machine's administrative key in the site database its machine hive names; none when the
+// site has none. Whatever the machine's own file still holds there is not in force.
+std::optional<FoundKey> siteAdminKey() {
+    const auto site = hiveFor(Hive::LocalMachine, kAdminKey);
+    const auto admin = site->findKey(kRootKey, kAdminKey);
+    if (!admin) {
+        return std::nullopt;
+    }
+    std::string spelled = kAdminKey;
+    if (const auto root = site->findKey(kRootKey, kTarnviewRoot)) {
+        for (const std::string& name : site->subkeyNames(*root)) {
+            if (equalsIgnoringCase(name, "Admin")) {
+                spelled = std::string(kTarnviewRoot) + '\\' + name;
+            }
+        }
+    }
+    return FoundKey{site, *admin, {Hive::LocalMachine, spelled}};
+}
+
+void appendTree(const FoundKey& found, std::vector<RegKeyEntry>& out) {
+    RegKeyEntry entry{found.key, false, {}};
+    for (HiveValue& value : found.hive->values(found.id)) {
         entry.values.push_back({std::move(value.name), false, value.type, std::move(value.data)});
     }
     out.push_back(std::move(entry));
-    for (const std::string& name : hive.subkeyNames(id)) {
-        if (const auto child = hive.findKey(id, name)) {
-            const KeyPath childKey{key.hive, key.path.empty() ? name : key.path + '\\' + name};
-            appendTree(hive, *child, childKey, out);
-        }
+    for (const FoundKey& child : subkeys(found)) {
+        appendTree(child, out);
     }
 }
 
-std::shared_ptr<HiveFile> writableHive(Hive which) {
-    auto hive = HiveFile::open(which);
-    if (!hive->writable()) {
-        throw SettingsError("The settings file " + hive->file().string() + " can not be written");
+std::shared_ptr<HiveStore> writableStore(Hive which, std::string_view path) {
+    auto store = hiveFor(which, path);
+    if (const auto* file = dynamic_cast<const HiveFile*>(store.get()); file && !file->writable()) {
+        throw SettingsError("The settings file " + file->file().string() + " can not be written");
     }
-    return hive;
+    return store;
 }
 
 }  // namespace
 
+std::vector<FoundKey> subkeys(const FoundKey& parent) {
+    std::vector<FoundKey> children;
+    const bool sited = holdsAdminKey(parent.key) && siteDatabase();
+    for (const std::string& name : parent.hive->subkeyNames(parent.id)) {
+        if (sited && equalsIgnoringCase(name, "Admin")) {
+            continue;
+        }
+        if (const auto child = parent.hive->findKey(parent.id, name)) {
+            children.push_back(
+                {parent.hive, *child, {parent.key.hive, childPath(parent.key, name)}});
+        }
+    }
+    if (sited) {
+        if (auto admin = siteAdminKey()) {
+            children.push_back(std::move(*admin));
+        }
+    }
+    return children;
+}
+
 FoundKey requireKey(const KeyPath& key) {
-    FoundKey found{HiveFile::open(key.hive), kRootKey, {key.hive, ""}};
+    FoundKey found{hiveFor(key.hive, ""), kRootKey, {key.hive, ""}};
     size_t start = 0;
     while (start < key.path.size()) {
         const size_t end = std::min(key.path.find('\\', start), key.path.size());
         const std::string_view part = std::string_view(key.path).substr(start, end - start);
-        std::optional<KeyId> child;
-        for (const std::string& name : found.hive->subkeyNames(found.id)) {
-            if (equalsIgnoringCase(name, part)) {
-                child = found.hive->findKey(found.id, name);
-                found.key.path += (found.key.path.empty() ? "" : "\\") + name;
-                break;
+        std::optional<FoundKey> child;
+        if (holdsAdminKey(found.key) && equalsIgnoringCase(part, "Admin") && siteDatabase()) {
+            child = siteAdminKey();
+        } else {
+            for (const std::string& name : found.hive->subkeyNames(found.id)) {
+                if (equalsIgnoringCase(name, part)) {
+                    if (const auto id = found.hive->findKey(found.id, name)) {
+                        child = FoundKey{found.hive, *id, {key.hive, childPath(found.key, name)}};
+                    }
+                    break;
+                }
             }
         }
         if (!child) {
             throw RegError("key not found: " + fullName(key));
         }
-        found.id = *child;
+        found = std::move(*child);
         start = end + 1;
     }
     return found;
 }
 
 std::vector<RegKeyEntry> readTree(const KeyPath& key) {
-    const FoundKey found = requireKey(key);
     std::vector<RegKeyEntry> entries;
-    appendTree(*found.hive, found.id, found.key, entries);
+    appendTree(requireKey(key), entries);
     return entries;
 }
 
 void applyEntries(const std::vector<RegKeyEntry>& entries) {
-    std::shared_ptr<HiveFile> user, machine;
+    std::vector<std::shared_ptr<HiveStore>> stores;
+    std::vector<HiveStore*> storeOf;
     for (const RegKeyEntry& entry : entries) {
-        auto& hive = entry.key.hive == Hive::CurrentUser ? user : machine;
-        if (!hive) {
-            hive = writableHive(entry.key.hive);
+        auto store = writableStore(entry.key.hive, entry.key.path);
+        if (std::find(stores.begin(), stores.end(), store) == stores.end()) {
+            stores.push_back(store);
         }
+        storeOf.push_back(store.get());
     }
     auto applyAll = [&] {
-        for (const RegKeyEntry& entry : entries) {
-            HiveFile& hive = entry.key.hive == Hive::CurrentUser ? *user : *machine;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const RegKeyEntry& entry = entries[i];
+            HiveStore& hive = *storeOf[i];
             if (entry.remove) {
                 hive.deleteKey(kRootKey, entry.key.path);
                 continue;
@@ -87,15 +143,16 @@ void applyEntries(const std::vector<RegKeyEntry>& entries) {
             }
         }
     };
-    // With both hives in play the inner transaction commits just before the outer one, so a
-    // failure anywhere in the body leaves both hives as they were.
-    if (user && machine) {
-        user->transaction([&] { machine->transaction(applyAll); });
-    } else if (user) {
-        user->transaction(applyAll);
-    } else if (machine) {
-        machine->transaction(applyAll);
-    }
+    // Each store's transaction holds the next, so the inner ones commit just before the outer
+    // one and a failure anywhere in the body leaves every store as it was.
+    std::function<void(size_t)> within = [&](size_t index) {
+        if (index == stores.size()) {
+            applyAll();
+        } else {
+            stores[index]->transaction([&] { within(index + 1); });
+        }
+    };
+    within(0);
 }
 
 }  // namespace tarn::reg
