@@ -4,6 +4,7 @@
 #include "settings/admin_values.h"
 #include "settings/day_record.h"
 #include "settings/group_record.h"
+#include "settings/hive_store.h"
 #include "settings/logon_lookup.h"
 #include "settings/registry_layout.h"
 #include "settings/settings_error.h"
@@ -20,6 +21,7 @@ LogonOutcome refuse(const char* message, LogonOutcome::Clear clear) {
 LogonOutcome checkLogon(std::string_view userId, std::string_view password,
                         std::string_view today) {
     try {
+        const HiveReadScope oneLook;
         const bool useGroups = readSetting(*openAdminKey(kAdminKey), "", admin::bUseGroups);
         const auto user = findLogonUser(userId, useGroups);
         if (!user) {

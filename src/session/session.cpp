@@ -9,6 +9,7 @@
 #include "settings/admin_area.h"
 #include "settings/admin_values.h"
 #include "settings/day_record.h"
+#include "settings/hive_store.h"
 #include "settings/list_sources.h"
 #include "settings/registry_layout.h"
 #include "settings/settings_error.h"
@@ -88,6 +89,7 @@ bool Session::mayClose() const {
 }
 
 StartupSettings Session::readStartupSettings() const {
+    const HiveReadScope oneLook;
     StartupSettings settings;
     settings.AdminRoot = adminHive() == Hive::LocalMachine ? 1 : 0;
     const auto store = openAdminKey(kAdminKey, false);
@@ -120,6 +122,8 @@ std::pair<std::string, std::string> Session::reloadIdentity(const StartupSetting
 
 UserSettings Session::readUserSettings(const std::string& user, const std::string& group,
                                        const std::string& previousGroup) const {
+    // The many reads of a sign-on as one look at the settings, in a few round trips to a site.
+    const HiveReadScope oneLook;
     UserSettings next;
     next.UserName = user;
     next.GroupName = group;

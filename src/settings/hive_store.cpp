@@ -1,5 +1,7 @@
 #include "settings/hive_store.h"
 
+#include <atomic>
+
 namespace tarn {
 
 std::vector<std::string_view> splitKeyPath(std::string_view path) {
@@ -24,6 +26,30 @@ std::vector<std::string> HiveStore::valueNames(KeyId key) {
     return names;
 }
 
+namespace {
+
+thread_local int scopeDepth = 0;
+thread_local std::uint64_t outermostScope = 0;
+std::atomic<std::uint64_t> scopesBegun{0};
+
+}  // namespace
+
+HiveReadScope::HiveReadScope() {
+    if (scopeDepth++ == 0) {
+        outermostScope = ++scopesBegun;
+    }
+}
+
+HiveReadScope::~HiveReadScope() {
+    if (--scopeDepth == 0) {
+        outermostScope = 0;
+    }
+}
+
+std::uint64_t HiveReadScope::current() {
+    return outermostScope;
+}
+
 std::string HiveStore::updateValue(KeyId key, std::string_view name, int type,
                                    const Change& change) {
     std::string written;
@@ -32,6 +58,15 @@ std::string HiveStore::updateValue(KeyId key, std::string_view name, int type,
         writeValue(key, name, type, written);
     });
     return written;
+}
+
+void HiveStore::writeValues(KeyId key, const std::vector<std::string>& names, int type,
+                            std::string_view data) {
+    transaction([&] {
+        for (const std::string& name : names) {
+            writeValue(key, name, type, data);
+        }
+    });
 }
 
 }  // namespace tarn

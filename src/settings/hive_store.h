@@ -37,6 +37,20 @@ struct HiveValue {
 // case and keep the case they were created with. Subkeys enumerate alphabetically (ignoring
 // case), values in creation order. Each write commits durably on its own unless it runs inside
 // transaction(). Failures throw SettingsError with the message each operation names.
+// While one lives on this thread, reads of a site database may be answered from what was read
+// since the outermost began: the many small reads of a sign-on become a few round trips and one
+// look at the settings. A write, or a transaction's end, makes them go to the server again.
+class HiveReadScope {
+  public:
+    HiveReadScope();
+    ~HiveReadScope();
+    HiveReadScope(const HiveReadScope&) = delete;
+    HiveReadScope& operator=(const HiveReadScope&) = delete;
+
+    // The number of the outermost scope alive on this thread, each its own; 0 for none.
+    static std::uint64_t current();
+};
+
 class HiveStore {
   public:
     virtual ~HiveStore() = default;
@@ -84,6 +98,11 @@ class HiveStore {
     using Change = std::function<std::string(const std::optional<HiveValue>&)>;
     virtual std::string updateValue(KeyId key, std::string_view name, int type,
                                     const Change& change);
+
+    // Writes each of `names` with the same type and data, in order, in one transaction: what a
+    // list of a million entries is saved with.
+    virtual void writeValues(KeyId key, const std::vector<std::string>& names, int type,
+                             std::string_view data);
 };
 
 }  // namespace tarn

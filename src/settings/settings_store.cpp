@@ -184,6 +184,21 @@ void SettingsStore::write_bool(std::string_view sectionName, std::string_view na
     writeText(sectionName, name, value ? "1" : "0");
 }
 
+void SettingsStore::write_bools(std::string_view sectionName, const std::vector<std::string>& names,
+                                bool value) {
+    // Nothing to write makes no key, as no write would.
+    if (names.empty()) {
+        return;
+    }
+    if (!key_) {
+        throw SettingsError("Failed to set data for '" + names[0] + "'");
+    }
+    hive().transaction([&] {
+        hive().writeValues(hive().createKey(*key_, sectionName), names, kRegString,
+                           value ? "1" : "0");
+    });
+}
+
 void SettingsStore::list_subkeys(std::vector<std::string>& list) const {
     list = key_ ? hive().subkeyNames(*key_) : std::vector<std::string>{};
 }

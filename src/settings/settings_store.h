@@ -56,6 +56,9 @@ class SettingsStore {
     // Deletes the subkey `section` of the open key with everything below it.
     void erase_section(std::string_view section);
 
+    // Writes each of `names` as a flag of `value` in the subkey `section`, in one transaction.
+    void write_bools(std::string_view section, const std::vector<std::string>& names, bool value);
+
     // Reads a text value of the subkey `section` and writes what `change` makes of it (from none
     // when it is missing), holding it against every other writer meanwhile; gives the text
     // written. See HiveStore::updateValue.

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "settings/settings_error.h"
 
 namespace tarn {
@@ -34,6 +35,11 @@ constexpr const char* kSchema[] = {
     "CREATE UNIQUE INDEX IF NOT EXISTS hive_values_by_name ON hive_values(key, " FOLDED("name") ")",
     "CREATE INDEX IF NOT EXISTS hive_values_in_order ON hive_values(key, id)",
 };
+
+// A snapshot keeps the values of a key that holds at most this many: a group's or a user's
+// record and a short list, not a list of a million entries.
+constexpr int kKeptValues = 4096;
+#define KEPT_VALUES_PLUS_ONE "4097"
 
 std::string number(std::int64_t value) {
     return std::to_string(value);
@@ -117,10 +123,12 @@ std::string describeSiteDatabase(const std::string& connection) {
 }
 
 std::shared_ptr<SiteHive> SiteHive::open(const std::string& connection) {
+    // Kept for the life of the process, as the hive files are: a connection costs far more
+    // than the reads of a sign-on.
     static std::mutex mutex;
-    static std::map<std::string, std::weak_ptr<SiteHive>> open;
+    static std::map<std::string, std::shared_ptr<SiteHive>> open;
     const std::lock_guard lock(mutex);
-    if (auto existing = open[connection].lock()) {
+    if (auto existing = open[connection]) {
         existing->connect();
         return existing;
     }
@@ -144,6 +152,7 @@ void SiteHive::connect() {
     if (transactionDepth_ > 0) {
         fail("The connection to " + where_ + " was lost");
     }
+    forget();
     PQfinish(db_);
     db_ = PQconnectdb(connection_.c_str());
     if (PQstatus(db_) != CONNECTION_OK) {
@@ -163,6 +172,46 @@ void SiteHive::fail(const std::string& what) {
     throw SettingsError(what + (detail.empty() ? "" : ": " + detail) +
                         ". Check that the server runs and lets this machine in, or ask your "
                         "administrator.");
+}
+
+SiteHive::Snapshot* SiteHive::snapshot() {
+    const std::uint64_t scope = HiveReadScope::current();
+    if (scope == 0 || transactionDepth_ > 0) {
+        return nullptr;
+    }
+    if (snapshot_.scope != scope) {
+        snapshot_ = {};
+        snapshot_.scope = scope;
+    }
+    if (!snapshot_.keysRead) {
+        const Result found = run("SELECT id, parent, name FROM hive_keys WHERE id<>0", {});
+        for (int row = 0; row < found.rows(); ++row) {
+            const std::string_view name = found.bytes(row, 2);
+            snapshot_.keys[{found.integer(row, 1), upperAscii(name)}] = {found.integer(row, 0),
+                                                                         std::string(name)};
+        }
+        snapshot_.keysRead = true;
+    }
+    return &snapshot_;
+}
+
+const std::vector<HiveValue>* SiteHive::snapshotValues(Snapshot& snapshot, KeyId key) {
+    auto [entry, added] = snapshot.values.try_emplace(key);
+    if (added) {
+        const Result found =
+            run("SELECT name, type, data FROM hive_values WHERE key=$1 ORDER BY "
+                "id LIMIT " KEPT_VALUES_PLUS_ONE,
+                {number(key)});
+        if (found.rows() <= kKeptValues) {
+            entry->second.emplace();
+            for (int row = 0; row < found.rows(); ++row) {
+                entry->second->push_back({std::string(found.bytes(row, 0)),
+                                          static_cast<int>(found.integer(row, 1)),
+                                          std::string(found.bytes(row, 2))});
+            }
+        }
+    }
+    return entry->second ? &*entry->second : nullptr;
 }
 
 void SiteHive::createSchema() {
@@ -210,6 +259,17 @@ SiteHive::Result SiteHive::run(const char* sql, const std::vector<std::string_vi
 std::optional<KeyId> SiteHive::findKey(KeyId from, std::string_view path) {
     connect();
     try {
+        if (Snapshot* kept = snapshot()) {
+            KeyId id = from;
+            for (const std::string_view part : splitKeyPath(path)) {
+                const auto found = kept->keys.find({id, upperAscii(part)});
+                if (found == kept->keys.end()) {
+                    return std::nullopt;
+                }
+                id = found->second.first;
+            }
+            return id;
+        }
         KeyId id = from;
         for (const std::string_view part : splitKeyPath(path)) {
             const Result found = run("SELECT id FROM hive_keys WHERE parent=$1 AND " FOLDED(
@@ -230,6 +290,7 @@ KeyId SiteHive::createKey(KeyId from, std::string_view path) {
     if (auto existing = findKey(from, path)) {
         return *existing;
     }
+    forget();
     KeyId id = from;
     try {
         transaction([&] {
@@ -253,6 +314,7 @@ KeyId SiteHive::createKey(KeyId from, std::string_view path) {
 }
 
 bool SiteHive::deleteKey(KeyId from, std::string_view path) {
+    forget();
     if (splitKeyPath(path).empty()) {
         return false;  // would name `from` itself
     }
@@ -271,6 +333,13 @@ std::vector<std::string> SiteHive::subkeyNames(KeyId key) {
     connect();
     std::vector<std::string> names;
     try {
+        if (Snapshot* kept = snapshot()) {
+            for (auto at = kept->keys.lower_bound({key, ""});
+                 at != kept->keys.end() && at->first.first == key; ++at) {
+                names.push_back(at->second.second);
+            }
+            return names;
+        }
         const Result found =
             run("SELECT name FROM hive_keys WHERE parent=$1 AND id<>0 ORDER BY " FOLDED("name"),
                 {number(key)});
@@ -286,6 +355,16 @@ std::vector<std::string> SiteHive::subkeyNames(KeyId key) {
 std::optional<HiveValue> SiteHive::readValue(KeyId key, std::string_view name) {
     connect();
     try {
+        if (Snapshot* kept = snapshot()) {
+            if (const auto* values = snapshotValues(*kept, key)) {
+                for (const HiveValue& value : *values) {
+                    if (equalsIgnoringCase(value.name, name)) {
+                        return value;
+                    }
+                }
+                return std::nullopt;
+            }
+        }
         const Result found =
             run("SELECT name, type, data FROM hive_values WHERE key=$1 AND " FOLDED(
                     "name") "=" FOLDED("$2::text"),
@@ -301,6 +380,7 @@ std::optional<HiveValue> SiteHive::readValue(KeyId key, std::string_view name) {
 }
 
 void SiteHive::writeValue(KeyId key, std::string_view name, int type, std::string_view data) {
+    forget();
     connect();
     try {
         run("INSERT INTO hive_values(key, name, type, data) VALUES($1, $2, $3, $4) "
@@ -313,6 +393,7 @@ void SiteHive::writeValue(KeyId key, std::string_view name, int type, std::strin
 }
 
 bool SiteHive::deleteValue(KeyId key, std::string_view name) {
+    forget();
     connect();
     try {
         return run("DELETE FROM hive_values WHERE key=$1 AND " FOLDED("name") "=" FOLDED(
@@ -337,6 +418,7 @@ std::optional<std::int64_t> SiteHive::valueOrder(KeyId key, std::string_view nam
 }
 
 bool SiteHive::renameValue(KeyId key, std::string_view name, std::string_view newName) {
+    forget();
     connect();
     try {
         return run("UPDATE hive_values SET name=$3 WHERE key=$1 AND " FOLDED("name") "=" FOLDED(
@@ -349,6 +431,7 @@ bool SiteHive::renameValue(KeyId key, std::string_view name, std::string_view ne
 }
 
 bool SiteHive::moveValueAfter(KeyId key, std::string_view name, std::string_view after) {
+    forget();
     bool moved = false;
     try {
         transaction([&] {
@@ -387,6 +470,11 @@ bool SiteHive::moveValueAfter(KeyId key, std::string_view name, std::string_view
 std::size_t SiteHive::valueCount(KeyId key) {
     connect();
     try {
+        if (Snapshot* kept = snapshot()) {
+            if (const auto* values = snapshotValues(*kept, key)) {
+                return values->size();
+            }
+        }
         const Result found = run("SELECT count(*) FROM hive_values WHERE key=$1", {number(key)});
         return static_cast<std::size_t>(found.integer(0, 0));
     } catch (const QueryFailure& failure) {
@@ -397,6 +485,14 @@ std::size_t SiteHive::valueCount(KeyId key) {
 void SiteHive::eachValueName(KeyId key, const std::function<void(std::string_view)>& take) {
     connect();
     try {
+        if (Snapshot* kept = snapshot()) {
+            if (const auto* values = snapshotValues(*kept, key)) {
+                for (const HiveValue& value : *values) {
+                    take(value.name);
+                }
+                return;
+            }
+        }
         const Result found =
             run("SELECT name FROM hive_values WHERE key=$1 ORDER BY id", {number(key)});
         for (int row = 0; row < found.rows(); ++row) {
@@ -411,6 +507,11 @@ std::vector<HiveValue> SiteHive::values(KeyId key) {
     connect();
     std::vector<HiveValue> result;
     try {
+        if (Snapshot* kept = snapshot()) {
+            if (const auto* values = snapshotValues(*kept, key)) {
+                return *values;
+            }
+        }
         const Result found =
             run("SELECT name, type, data FROM hive_values WHERE key=$1 ORDER BY id", {number(key)});
         for (int row = 0; row < found.rows(); ++row) {
@@ -426,6 +527,7 @@ std::vector<HiveValue> SiteHive::values(KeyId key) {
 
 std::string SiteHive::updateValue(KeyId key, std::string_view name, int type,
                                   const Change& change) {
+    forget();
     std::string written;
     try {
         transaction([&] {
@@ -461,6 +563,36 @@ std::string SiteHive::updateValue(KeyId key, std::string_view name, int type,
     return written;
 }
 
+void SiteHive::writeValues(KeyId key, const std::vector<std::string>& names, int type,
+                           std::string_view data) {
+    forget();
+    connect();
+    // An array of the server's text form: each name quoted, its quotes and backslashes escaped.
+    std::string array = "{";
+    for (const std::string& name : names) {
+        array += array.size() > 1 ? ",\"" : "\"";
+        for (const char c : name) {
+            if (c == '"' || c == '\\') {
+                array += '\\';
+            }
+            array += c;
+        }
+        array += '"';
+    }
+    array += '}';
+    try {
+        // A name given twice in any letter case is written once, spelled and placed as first
+        // given, as one write after another would leave it.
+        run("INSERT INTO hive_values(key, name, type, data) SELECT $1, n, $3, $4 FROM (SELECT "
+            "DISTINCT ON (" FOLDED("n") ") n, i FROM unnest($2::text[]) WITH ORDINALITY AS "
+            "given(n, i) ORDER BY " FOLDED("n") ", i) AS firsts ORDER BY i ON CONFLICT (key, "
+            "(" FOLDED("name") ")) DO UPDATE SET type=excluded.type, data=excluded.data",
+            {number(key), array, number(type), data}, {false, false, false, true});
+    } catch (const QueryFailure&) {
+        throw SettingsError("Failed to set data for '" + (names.empty() ? "" : names[0]) + "'");
+    }
+}
+
 void SiteHive::transaction(const std::function<void()>& body) {
     connect();
     if (transactionDepth_ > 0) {
@@ -484,8 +616,10 @@ void SiteHive::transaction(const std::function<void()>& body) {
         body();
         run("COMMIT", {});
         transactionDepth_ = 0;
+        forget();
     } catch (...) {
         transactionDepth_ = 0;
+        forget();
         if (PQstatus(db_) == CONNECTION_OK) {
             PQclear(PQexec(db_, "ROLLBACK"));
         }

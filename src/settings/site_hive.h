@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,9 +53,20 @@ class SiteHive : public HiveStore {
     // Holds the value's row (made for the purpose when missing) until the transaction ends.
     std::string updateValue(KeyId key, std::string_view name, int type,
                             const Change& change) override;
+    // One statement for all of them, however many.
+    void writeValues(KeyId key, const std::vector<std::string>& names, int type,
+                     std::string_view data) override;
 
   private:
     class Result;
+    // What a read scope has read: every key, and the values of the keys it read that hold few.
+    struct Snapshot {
+        std::uint64_t scope = 0;
+        bool keysRead = false;
+        // By parent and upper-cased name: each parent's keys in the server's order.
+        std::map<std::pair<KeyId, std::string>, std::pair<KeyId, std::string>> keys;
+        std::map<KeyId, std::optional<std::vector<HiveValue>>> values;  // none: too many to keep
+    };
 
     explicit SiteHive(std::string connection);
     void connect();
@@ -63,11 +76,19 @@ class SiteHive : public HiveStore {
     Result run(const char* sql, const std::vector<std::string_view>& params,
                const std::vector<bool>& binary = {});
     [[noreturn]] void fail(const std::string& what);
+    // The snapshot of the read scope alive now; none outside one and inside a transaction, whose
+    // reads must see its own writes and locks.
+    Snapshot* snapshot();
+    // The values of `key` in order, from the snapshot; none when it holds too many to keep.
+    const std::vector<HiveValue>* snapshotValues(Snapshot& snapshot, KeyId key);
+    // Everything changed may be read differently now.
+    void forget() { snapshot_ = {}; }
 
     std::string connection_;
     std::string where_;
     PGconn* db_ = nullptr;
     int transactionDepth_ = 0;
+    Snapshot snapshot_;
 };
 
 // How a connection string names its server in a message: the service, or the database, host

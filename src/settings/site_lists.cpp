@@ -172,9 +172,7 @@ void saveListPart(ListFamily family, std::string_view list,
     auto store = openAdminKey(kAdminKey);
     store->in_transaction([&] {
         store->erase_section(section);
-        for (const std::string& entry : entries) {
-            store->write_bool(section, entry, true);
-        }
+        store->write_bools(section, entries, true);
     });
 }
 

@@ -28,14 +28,22 @@ class HiveStoreTest : public test::TempEnv, public ::testing::WithParamInterface
         }
         if (!test::postgres().failure().empty())
             GTEST_FAIL() << "PostgreSQL: " << test::postgres().failure();
-        const std::string database = test::postgres().freshDatabase();
+        database = test::postgres().freshDatabase();
         ASSERT_FALSE(database.empty());
         store = SiteHive::open(database);
     }
 
     KeyId key(std::string_view path) { return store->createKey(kRootKey, path); }
 
+    // The same store as another process or machine reaches it.
+    std::shared_ptr<HiveStore> another() {
+        if (GetParam() == Backend::File)
+            return HiveFile::openFile(root / "store.hive", Hive::LocalMachine);
+        return SiteHive::open(database + " application_name=another");
+    }
+
     std::shared_ptr<HiveStore> store;
+    std::string database;
 };
 
 TEST_P(HiveStoreTest, NamesIgnoreCaseKeepTheirFirstSpellingAndEnumerateInOrder) {
@@ -63,6 +71,56 @@ TEST_P(HiveStoreTest, NamesIgnoreCaseKeepTheirFirstSpellingAndEnumerateInOrder) 
     store->writeValue(groups, "\xC3\xA9t\xC3\xA9", kRegString, "lower");
     store->writeValue(groups, "\xC3\x89T\xC3\x89", kRegString, "upper");
     EXPECT_EQ(store->valueCount(groups), 6u);
+}
+
+TEST_P(HiveStoreTest, ManyValuesWrittenAtOnceLandAsOneWriteAfterAnotherWould) {
+    const KeyId list = key("Lists\\Adult");
+    store->writeValue(list, "Kept", kRegString, "old");
+    store->writeValues(list,
+                       {"new.example", "KEPT", "quote\"and\\backslash", "{braces},comma", "",
+                        "NEW.example", "last"},
+                       kRegString, "1");
+    EXPECT_EQ(store->valueNames(list),
+              (std::vector<std::string>{"Kept", "new.example", "quote\"and\\backslash",
+                                        "{braces},comma", "", "last"}));
+    EXPECT_EQ(store->readValue(list, "kept")->data, "1");
+    EXPECT_EQ(store->readValue(list, "")->data, "1");
+    store->writeValues(list, {}, kRegString, "1");
+    EXPECT_EQ(store->valueCount(list), 6u);
+}
+
+TEST_P(HiveStoreTest, AReadScopeReadsItsOwnWritesAndTheNextOneEveryonesElse) {
+    const KeyId kids = key("Admin\\Groups\\Kids");
+    store->writeValue(kids, "iMax", kRegString, "60");
+    const auto other = another();
+    {
+        const HiveReadScope look;
+        EXPECT_EQ(store->readValue(kids, "IMAX")->data, "60");
+        store->writeValue(kids, "iMax", kRegString, "30");
+        EXPECT_EQ(store->readValue(kids, "imax")->data, "30");
+        other->writeValue(*other->findKey(kRootKey, "Admin\\Groups\\Kids"), "iMax", kRegString,
+                          "45");
+        other->createKey(kRootKey, "Admin\\Groups\\Teens");
+        // A transaction reads what is there now, whatever the scope has seen.
+        store->transaction([&] { EXPECT_EQ(store->readValue(kids, "iMax")->data, "45"); });
+    }
+    const HiveReadScope next;
+    EXPECT_EQ(store->readValue(kids, "iMax")->data, "45");
+    const auto groups = store->findKey(kRootKey, "ADMIN\\groups");
+    ASSERT_TRUE(groups);
+    EXPECT_EQ(store->subkeyNames(*groups), (std::vector<std::string>{"Kids", "Teens"}));
+    EXPECT_FALSE(store->findKey(kRootKey, "Admin\\Groups\\Adults"));
+
+    // A key of more values than a look keeps reads the same.
+    std::vector<std::string> hosts;
+    for (int i = 0; i < 5000; ++i)
+        hosts.push_back("host" + std::to_string(i) + ".example");
+    store->writeValues(key("Lists\\Big"), hosts, kRegString, "1");
+    const KeyId big = *store->findKey(kRootKey, "Lists\\Big");
+    EXPECT_EQ(store->valueCount(big), hosts.size());
+    EXPECT_EQ(store->valueNames(big), hosts);
+    EXPECT_EQ(store->readValue(big, "HOST4999.example")->data, "1");
+    EXPECT_FALSE(store->readValue(big, "host5000.example"));
 }
 
 TEST_P(HiveStoreTest, DataKeepsItsTypeAndEveryByte) {
