@@ -46,15 +46,6 @@ using ::testing::Not;
 // The system bus of this test program, made before main (see PrivateSystemBus).
 const PrivateSystemBus systemBus;
 
-// Counts `minutes` minutes on the window's tick, a minute at a time.
-void tickMinutes(TMainForm& form, ManualClock& clock, int minutes) {
-    for (int i = 0; i < minutes; ++i) {
-        // A whole minute and a second: the tick acts only on a new second.
-        clock.advance(std::chrono::seconds(61));
-        form.Timer1Timer();
-    }
-}
-
 TEST_F(MainFormTest, AGroupsDailyAllowanceSignsItsUserOffAtTheLastMinuteForTheDay) {
     SettingsStore admin(kAdminKey);
     admin.write_bool("", "bUseLogon", true);
@@ -67,7 +58,7 @@ TEST_F(MainFormTest, AGroupsDailyAllowanceSignsItsUserOffAtTheLastMinuteForTheDa
     ASSERT_TRUE(waitUntil([&] { return form->session().userName() == "bob"; }));
     ASSERT_TRUE(waitForLists(*form));
 
-    tickMinutes(*form, clock, 29);
+    tickMinutes(*form, 29);
     EXPECT_EQ(form->StatusPanel->text(),
               QStringLiteral("Warning: Daily Usage reached, please logoff now!"));
     EXPECT_EQ(SettingsStore(kGroupsKey).read_string("Kids\\Users\\bob", "sUsageTime", ""),
@@ -89,7 +80,7 @@ TEST_F(MainFormTest, AGroupsDailyAllowanceSignsItsUserOffAtTheLastMinuteForTheDa
         clock.advance(std::chrono::seconds(1));
         clockRan = waitUntil([&] { return form->ClockPanel->text() != shown; }, 3000);
     });
-    tickMinutes(*form, clock, 1);
+    tickMinutes(*form, 1);
     EXPECT_TRUE(waitUntil([&] { return next.done(); }));
     EXPECT_TRUE(toldWhy);
     EXPECT_TRUE(clockRan) << "the clock stood still while the logon dialog was up";
@@ -175,7 +166,7 @@ TEST_F(ConnectTest, TheToolbarBringsTheLineUpAndDownAndStoresTheTimeOnLine) {
     EXPECT_FALSE(form->CancelButton->isEnabled());
     EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("Dial: connection established.."));
 
-    tickMinutes(*form, clock, 2);
+    tickMinutes(*form, 2);
     EXPECT_EQ(form->ConnectPanel->text(), QStringLiteral("Connected for 2 mins"));
 
     form->DisconnectButton->click();
@@ -233,9 +224,9 @@ TEST_F(ConnectTest, ADroppedLineIsNoticedAtTheNextMinuteAndNotCounted) {
     auto form = start();
     form->ConnectButton->click();
     ASSERT_TRUE(form->session().connected());
-    tickMinutes(*form, clock, 1);
+    tickMinutes(*form, 1);
     QTest::qWait(2200);
-    tickMinutes(*form, clock, 1);
+    tickMinutes(*form, 1);
     EXPECT_FALSE(form->session().connected());
     EXPECT_EQ(form->session().connectMinutesToday(), 1);
     EXPECT_TRUE(form->ConnectButton->isEnabled());
@@ -247,10 +238,10 @@ TEST_F(ConnectTest, TheConnectTimeRunsOutAndTheNextRequestIsRefused) {
     group().write_int("", "iGroupMaxTime", 2);
     auto form = start();
     form->ConnectButton->click();
-    tickMinutes(*form, clock, 2);
+    tickMinutes(*form, 2);
     EXPECT_EQ(form->StatusPanel->text(),
               QStringLiteral("Warning: Max time online, dial disconnect in 1 minute"));
-    tickMinutes(*form, clock, 1);
+    tickMinutes(*form, 1);
     EXPECT_FALSE(form->session().connected());
     EXPECT_FALSE(lineUp("School"));
     form->ConnectButton->click();

@@ -7,6 +7,7 @@
 
 #include "engine/web_browser.h"
 #include "qt_wait.h"
+#include "settings/admin_area.h"
 #include "settings/registry_layout.h"
 #include "settings/settings_store.h"
 #include "settings/site_lists.h"
@@ -39,6 +40,14 @@ std::unique_ptr<TMainForm> MainFormTest::start(const std::vector<std::string>& p
     QApplication::processEvents();
     EXPECT_TRUE(waitForLists(*form));
     return form;
+}
+
+void MainFormTest::tickMinutes(TMainForm& form, int minutes) {
+    for (int i = 0; i < minutes; ++i) {
+        // A whole minute and a second: the tick acts only on a new second.
+        clock.advance(std::chrono::seconds(61));
+        form.Timer1Timer();
+    }
 }
 
 bool MainFormTest::waitForLists(TMainForm& form) {
@@ -95,9 +104,9 @@ void MainFormTest::excludeInDefaultGroup(const std::string& list,
     saveListPart(ListFamily::URLExclusion, list, entries);
     if (!words.empty())
         saveListPart(ListFamily::WordExclusion, list, words);
-    SettingsStore group(std::string(kGroupsKey) + "\\Default Group");
-    group.write_bool("", "bGroupUseExcl", true);
-    group.write_string("", "sGroupExclList", list);
+    const auto group = openAdminKey(std::string(kGroupsKey) + "\\Default Group");
+    group->write_bool("", "bGroupUseExcl", true);
+    group->write_string("", "sGroupExclList", list);
 }
 
 bool MainFormTest::visible(const TMainForm& form, const QWidget* widget) const {

@@ -30,6 +30,8 @@ class MainFormTest : public TempEnv {
     // Writes a string value into `key` of the current user's hive.
     void setValue(const std::string& key, const std::string& name, const std::string& value);
     std::string readValue(const std::string& key, const std::string& name);
+    // Counts `minutes` minutes on the window's tick, a minute at a time.
+    void tickMinutes(TMainForm& form, int minutes);
     // True once the signed-on group's lists are in force; they are built on a thread.
     bool waitForLists(TMainForm& form);
     // True once pane `pane` (1 to 4) of `form` shows `url`.
