@@ -374,8 +374,10 @@ class ConcurrentCountTest : public HiveProcessTest, public ::testing::WithParamI
 
 TEST_P(ConcurrentCountTest, TwoProcessesAddingToOneRecordBothCount) {
     constexpr int kEach = 200;
-    Writer first({"count", std::to_string(kEach)});
-    Writer second({"count", std::to_string(kEach)});
+    // A hive file's writer that never pauses keeps the file to itself; the server lets both in.
+    const std::string pauseUs = GetParam() ? "0" : "1000";
+    Writer first({"count", std::to_string(kEach), pauseUs});
+    Writer second({"count", std::to_string(kEach), pauseUs});
     ASSERT_EQ(first.line(), "ready");
     ASSERT_EQ(second.line(), "ready");
     first.closeInput();
