@@ -133,5 +133,22 @@ TEST_F(LogonCheckTest, AdministrativeDataInTheMachineHive) {
     expectRefused(checkLogon("hal", "pw", kToday), "Invalid user id..", Clear::UserId);
 }
 
+TEST_F(LogonCheckTest, ASiteDatabaseThatCanNotBeReachedRefusesAndIsNamed) {
+    writeUserRecord(kDefaultGroup, "ivy", {kDefaultGroup, false, ""});
+    SettingsStore(kConfigKey).write_int("", "iUserSet", 1);
+    SettingsStore machine(kTarnviewRoot);
+    machine.set_root(Hive::LocalMachine);
+    ASSERT_TRUE(machine.open_key(kTarnviewRoot, true));
+    machine.write_string("Config", "sSiteDatabase",
+                         "host=" + (root / "gone").string() + " port=5999 dbname=lab");
+    const LogonOutcome outcome = checkLogon("ivy", "", kToday);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.clear, Clear::None);
+    EXPECT_NE(outcome.message.find("can not reach the site database \"lab\" on " +
+                                   (root / "gone").string() + " port 5999"),
+              std::string::npos)
+        << outcome.message;
+}
+
 }  // namespace
 }  // namespace tarn
