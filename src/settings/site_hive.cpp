@@ -179,12 +179,11 @@ SiteHive::Snapshot* SiteHive::snapshot() {
     if (scope == 0 || transactionDepth_ > 0) {
         return nullptr;
     }
-    if (snapshot_.scope != scope) {
+    if (snapshot_.scope != scope || !snapshot_.keysRead) {
+        // Read before the snapshot is touched: a new connection forgets it.
+        const Result found = run("SELECT id, parent, name FROM hive_keys WHERE id<>0", {});
         snapshot_ = {};
         snapshot_.scope = scope;
-    }
-    if (!snapshot_.keysRead) {
-        const Result found = run("SELECT id, parent, name FROM hive_keys WHERE id<>0", {});
         for (int row = 0; row < found.rows(); ++row) {
             const std::string_view name = found.bytes(row, 2);
             snapshot_.keys[{found.integer(row, 1), upperAscii(name)}] = {found.integer(row, 0),
@@ -196,20 +195,23 @@ SiteHive::Snapshot* SiteHive::snapshot() {
 }
 
 const std::vector<HiveValue>* SiteHive::snapshotValues(Snapshot& snapshot, KeyId key) {
-    auto [entry, added] = snapshot.values.try_emplace(key);
-    if (added) {
+    auto entry = snapshot.values.find(key);
+    if (entry == snapshot.values.end()) {
+        // Read before the snapshot is touched: a new connection forgets it.
         const Result found =
             run("SELECT name, type, data FROM hive_values WHERE key=$1 ORDER BY "
                 "id LIMIT " KEPT_VALUES_PLUS_ONE,
                 {number(key)});
+        std::optional<std::vector<HiveValue>> kept;
         if (found.rows() <= kKeptValues) {
-            entry->second.emplace();
+            kept.emplace();
             for (int row = 0; row < found.rows(); ++row) {
-                entry->second->push_back({std::string(found.bytes(row, 0)),
-                                          static_cast<int>(found.integer(row, 1)),
-                                          std::string(found.bytes(row, 2))});
+                kept->push_back({std::string(found.bytes(row, 0)),
+                                 static_cast<int>(found.integer(row, 1)),
+                                 std::string(found.bytes(row, 2))});
             }
         }
+        entry = snapshot.values.emplace(key, std::move(kept)).first;
     }
     return entry->second ? &*entry->second : nullptr;
 }
@@ -251,6 +253,20 @@ SiteHive::Result SiteHive::run(const char* sql, const std::vector<std::string_vi
         return result;
     }
     if (PQstatus(db_) != CONNECTION_OK) {
+        if (transactionDepth_ == 0 && !reconnecting_) {
+            // The server went away since the last statement (a restart, say): outside a
+            // transaction the statement goes again, once, on a new connection.
+            reconnecting_ = true;
+            try {
+                connect();
+                Result again = run(sql, params, binary);
+                reconnecting_ = false;
+                return again;
+            } catch (...) {
+                reconnecting_ = false;
+                throw;
+            }
+        }
         fail("The connection to " + where_ + " was lost");
     }
     throw QueryFailure{PQresultErrorMessage(result.get())};

@@ -88,6 +88,7 @@ class SiteHive : public HiveStore {
     std::string where_;
     PGconn* db_ = nullptr;
     int transactionDepth_ = 0;
+    bool reconnecting_ = false;
     Snapshot snapshot_;
 };
 

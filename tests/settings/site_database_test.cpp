@@ -73,6 +73,20 @@ TEST_F(SiteDatabaseTest, TheAdministrativeAreaIsSharedAndTheRestStaysOnTheMachin
     EXPECT_EQ(readGroupForEditor("Kids").iGroupMaxUsage, 30);
 }
 
+TEST_F(SiteDatabaseTest, AServerRestartedBetweenTwoReadsIsReachedAgainAtOnce) {
+    GroupRecord kids;
+    kids.iGroupMaxUsage = 45;
+    writeGroupRecord("Kids", kids);
+    EXPECT_EQ(readGroupPolicy("Kids").iGroupMaxUsage, 45);
+    for (const bool inOneLook : {false, true}) {
+        test::postgres().stop();
+        ASSERT_TRUE(test::postgres().start());
+        const std::optional<HiveReadScope> look =
+            inOneLook ? std::make_optional<HiveReadScope>() : std::nullopt;
+        EXPECT_EQ(readGroupPolicy("Kids").iGroupMaxUsage, 45) << inOneLook;
+    }
+}
+
 TEST_F(SiteDatabaseTest, AServerThatCanNotBeReachedIsNamedAndNothingIsReadInItsPlace) {
     writeGroupRecord("Kids", GroupRecord{});
     nameSite("host=" + (root / "no-server").string() + " port=5999 dbname=lab");
