@@ -23,6 +23,7 @@
 #include "settings/settings_store.h"
 #include "settings/site_lists.h"
 #include "settings/user_record.h"
+#include "site_machine.h"
 
 namespace {
 
@@ -41,10 +42,7 @@ constexpr char kToday[] = "2026-12-10";
 void becomeMachine(const std::filesystem::path& folder, const std::string& site) {
     tarn::bench::keepSettingsIn(folder);
     tarn::SettingsStore(tarn::kTarnviewRoot).write_int("Config", "iUserSet", 1);
-    tarn::SettingsStore machine(tarn::kTarnviewRoot);
-    machine.set_root(tarn::Hive::LocalMachine);
-    machine.open_key(tarn::kTarnviewRoot, true);
-    machine.write_string("Config", "sSiteDatabase", site);
+    tarn::test::nameSiteDatabase(site);
 }
 
 std::vector<std::string> hostNames(int count, unsigned seed) {

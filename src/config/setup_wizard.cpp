@@ -99,12 +99,11 @@ std::optional<WizardRefusal> SetupWizard::prev(const WizardAnswers& answers) {
 void commitWizard(const WizardAnswers& a, std::string_view version) {
     SettingsStore admin(kTarnviewRoot);
     if (a.machineHive) {
-        // A machine that names a site keeps the area in the site's database, not in its file.
-        const auto machine = HiveFile::open(Hive::LocalMachine);
-        if (!siteDatabase() && !machine->writable()) {
+        // Where the area is kept: the machine's file, or the database of the site it names.
+        if (!hiveFor(Hive::LocalMachine, kAdminKey)->writable()) {
             throw SettingsError(
                 "The administrative settings can not be kept in the settings file " +
-                machine->file().string() +
+                HiveFile::open(Hive::LocalMachine)->file().string() +
                 ": this account may not write it. Choose \"No\" on the page before, or ask "
                 "the administrator to let this account write the file.");
         }

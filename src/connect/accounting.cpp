@@ -54,18 +54,21 @@ std::optional<std::string> Accounting::countMinute(bool userActive, bool connect
     if (connected) {
         ++connect_;
         ++idle_;
-        ++pendingConnect_.minutes;
-        pendingConnect_.day = day_;
+        pend(pendingConnect_, 1);
         problem = store(DayRecord::Connect);
     }
     if (userActive) {
         ++usage_;
-        ++pendingUsage_.minutes;
-        pendingUsage_.day = day_;
+        pend(pendingUsage_, 1);
         if (auto usageProblem = store(DayRecord::Usage))
             problem = std::move(usageProblem);
     }
     return problem;
+}
+
+void Accounting::pend(Pending& pending, int minutes) {
+    pending.minutes += minutes;
+    pending.day = day_;
 }
 
 void Accounting::add(DayRecord which) {
@@ -128,8 +131,7 @@ Verdict Accounting::checkIdle(bool connected) const {
 void Accounting::grantExtension() {
     const int before = connect_;
     connect_ = std::max(connect_ - rules_.extensionMinutes, 1);
-    pendingConnect_.minutes += connect_ - before;
-    pendingConnect_.day = day_;
+    pend(pendingConnect_, connect_ - before);
     extensionUsed_ = true;
 }
 

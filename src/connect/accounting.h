@@ -85,6 +85,8 @@ class Accounting {
     };
 
     void followDay();
+    // Counts `minutes` (fewer, when negative) as still to be added, under today.
+    void pend(Pending& pending, int minutes);
     // Adds what is pending to the record; the count follows the record's when it is today's.
     // Throws SettingsError, keeping the minutes pending.
     void add(DayRecord which);

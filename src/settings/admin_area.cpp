@@ -48,14 +48,12 @@ std::unique_ptr<SettingsStore> openAdminKey(std::string_view path, bool create) 
 
 void requireWritableAdminHive(std::string_view what) {
     const Hive hive = adminHive();
-    // A site database's rights are the server's to give: a write it refuses is reported then.
-    if (hive == Hive::LocalMachine && siteDatabase()) {
+    // Only a hive file can say so beforehand: a site database's rights are the server's to
+    // give, and a write it refuses is reported then.
+    if (hiveFor(hive, kAdminKey)->writable()) {
         return;
     }
     const auto file = HiveFile::open(hive);
-    if (file->writable()) {
-        return;
-    }
     std::string needs =
         hive == Hive::LocalMachine
             ? "It must be writable by every account that uses Tarnview: owner root, group the "

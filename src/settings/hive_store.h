@@ -32,11 +32,6 @@ struct HiveValue {
     std::string data;  // the raw bytes; a dword is four bytes, least significant first
 };
 
-// A tree of keys holding typed values, wherever it is kept: a hive file on this machine, or a
-// site's database shared by many. Key and value names compare without regard to ASCII letter
-// case and keep the case they were created with. Subkeys enumerate alphabetically (ignoring
-// case), values in creation order. Each write commits durably on its own unless it runs inside
-// transaction(). Failures throw SettingsError with the message each operation names.
 // While one lives on this thread, reads of a site database may be answered from what was read
 // since the outermost began: the many small reads of a sign-on become a few round trips and one
 // look at the settings. A write, or a transaction's end, makes them go to the server again.
@@ -51,6 +46,11 @@ class HiveReadScope {
     static std::uint64_t current();
 };
 
+// A tree of keys holding typed values, wherever it is kept: a hive file on this machine, or a
+// site's database shared by many. Key and value names compare without regard to ASCII letter
+// case and keep the case they were created with. Subkeys enumerate alphabetically (ignoring
+// case), values in creation order. Each write commits durably on its own unless it runs inside
+// transaction(). Failures throw SettingsError with the message each operation names.
 class HiveStore {
   public:
     virtual ~HiveStore() = default;

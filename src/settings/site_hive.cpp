@@ -39,7 +39,6 @@ constexpr const char* kSchema[] = {
 // A snapshot keeps the values of a key that holds at most this many: a group's or a user's
 // record and a short list, not a list of a million entries.
 constexpr int kKeptValues = 4096;
-#define KEPT_VALUES_PLUS_ONE "4097"
 
 std::string number(std::int64_t value) {
     return std::to_string(value);
@@ -194,24 +193,27 @@ SiteHive::Snapshot* SiteHive::snapshot() {
     return &snapshot_;
 }
 
-const std::vector<HiveValue>* SiteHive::snapshotValues(Snapshot& snapshot, KeyId key) {
-    auto entry = snapshot.values.find(key);
-    if (entry == snapshot.values.end()) {
+const std::vector<HiveValue>* SiteHive::keptValues(KeyId key) {
+    Snapshot* kept = snapshot();
+    if (!kept) {
+        return nullptr;
+    }
+    auto entry = kept->values.find(key);
+    if (entry == kept->values.end()) {
         // Read before the snapshot is touched: a new connection forgets it.
         const Result found =
-            run("SELECT name, type, data FROM hive_values WHERE key=$1 ORDER BY "
-                "id LIMIT " KEPT_VALUES_PLUS_ONE,
-                {number(key)});
-        std::optional<std::vector<HiveValue>> kept;
+            run("SELECT name, type, data FROM hive_values WHERE key=$1 ORDER BY id LIMIT $2",
+                {number(key), number(kKeptValues + 1)});
+        std::optional<std::vector<HiveValue>> values;
         if (found.rows() <= kKeptValues) {
-            kept.emplace();
+            values.emplace();
             for (int row = 0; row < found.rows(); ++row) {
-                kept->push_back({std::string(found.bytes(row, 0)),
-                                 static_cast<int>(found.integer(row, 1)),
-                                 std::string(found.bytes(row, 2))});
+                values->push_back({std::string(found.bytes(row, 0)),
+                                   static_cast<int>(found.integer(row, 1)),
+                                   std::string(found.bytes(row, 2))});
             }
         }
-        entry = snapshot.values.emplace(key, std::move(kept)).first;
+        entry = kept->values.emplace(key, std::move(values)).first;
     }
     return entry->second ? &*entry->second : nullptr;
 }
@@ -306,7 +308,6 @@ KeyId SiteHive::createKey(KeyId from, std::string_view path) {
     if (auto existing = findKey(from, path)) {
         return *existing;
     }
-    forget();
     KeyId id = from;
     try {
         transaction([&] {
@@ -330,7 +331,6 @@ KeyId SiteHive::createKey(KeyId from, std::string_view path) {
 }
 
 bool SiteHive::deleteKey(KeyId from, std::string_view path) {
-    forget();
     if (splitKeyPath(path).empty()) {
         return false;  // would name `from` itself
     }
@@ -338,6 +338,7 @@ bool SiteHive::deleteKey(KeyId from, std::string_view path) {
     if (!key || *key == kRootKey) {
         return false;
     }
+    forget();
     try {
         return run("DELETE FROM hive_keys WHERE id=$1", {number(*key)}).changed() > 0;
     } catch (const QueryFailure&) {
@@ -371,15 +372,13 @@ std::vector<std::string> SiteHive::subkeyNames(KeyId key) {
 std::optional<HiveValue> SiteHive::readValue(KeyId key, std::string_view name) {
     connect();
     try {
-        if (Snapshot* kept = snapshot()) {
-            if (const auto* values = snapshotValues(*kept, key)) {
-                for (const HiveValue& value : *values) {
-                    if (equalsIgnoringCase(value.name, name)) {
-                        return value;
-                    }
+        if (const auto* values = keptValues(key)) {
+            for (const HiveValue& value : *values) {
+                if (equalsIgnoringCase(value.name, name)) {
+                    return value;
                 }
-                return std::nullopt;
             }
+            return std::nullopt;
         }
         const Result found =
             run("SELECT name, type, data FROM hive_values WHERE key=$1 AND " FOLDED(
@@ -447,7 +446,6 @@ bool SiteHive::renameValue(KeyId key, std::string_view name, std::string_view ne
 }
 
 bool SiteHive::moveValueAfter(KeyId key, std::string_view name, std::string_view after) {
-    forget();
     bool moved = false;
     try {
         transaction([&] {
@@ -486,10 +484,8 @@ bool SiteHive::moveValueAfter(KeyId key, std::string_view name, std::string_view
 std::size_t SiteHive::valueCount(KeyId key) {
     connect();
     try {
-        if (Snapshot* kept = snapshot()) {
-            if (const auto* values = snapshotValues(*kept, key)) {
-                return values->size();
-            }
+        if (const auto* values = keptValues(key)) {
+            return values->size();
         }
         const Result found = run("SELECT count(*) FROM hive_values WHERE key=$1", {number(key)});
         return static_cast<std::size_t>(found.integer(0, 0));
@@ -501,13 +497,11 @@ std::size_t SiteHive::valueCount(KeyId key) {
 void SiteHive::eachValueName(KeyId key, const std::function<void(std::string_view)>& take) {
     connect();
     try {
-        if (Snapshot* kept = snapshot()) {
-            if (const auto* values = snapshotValues(*kept, key)) {
-                for (const HiveValue& value : *values) {
-                    take(value.name);
-                }
-                return;
+        if (const auto* values = keptValues(key)) {
+            for (const HiveValue& value : *values) {
+                take(value.name);
             }
+            return;
         }
         const Result found =
             run("SELECT name FROM hive_values WHERE key=$1 ORDER BY id", {number(key)});
@@ -523,10 +517,8 @@ std::vector<HiveValue> SiteHive::values(KeyId key) {
     connect();
     std::vector<HiveValue> result;
     try {
-        if (Snapshot* kept = snapshot()) {
-            if (const auto* values = snapshotValues(*kept, key)) {
-                return *values;
-            }
+        if (const auto* values = keptValues(key)) {
+            return *values;
         }
         const Result found =
             run("SELECT name, type, data FROM hive_values WHERE key=$1 ORDER BY id", {number(key)});
@@ -543,7 +535,6 @@ std::vector<HiveValue> SiteHive::values(KeyId key) {
 
 std::string SiteHive::updateValue(KeyId key, std::string_view name, int type,
                                   const Change& change) {
-    forget();
     std::string written;
     try {
         transaction([&] {

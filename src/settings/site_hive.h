@@ -79,9 +79,11 @@ class SiteHive : public HiveStore {
     // The snapshot of the read scope alive now; none outside one and inside a transaction, whose
     // reads must see its own writes and locks.
     Snapshot* snapshot();
-    // The values of `key` in order, from the snapshot; none when it holds too many to keep.
-    const std::vector<HiveValue>* snapshotValues(Snapshot& snapshot, KeyId key);
-    // Everything changed may be read differently now.
+    // The values of `key` in order, from the snapshot; none outside a read scope and when the
+    // key holds too many to keep.
+    const std::vector<HiveValue>* keptValues(KeyId key);
+    // Everything changed may be read differently now: a write outside a transaction, and every
+    // transaction's end, forget the snapshot.
     void forget() { snapshot_ = {}; }
 
     std::string connection_;

@@ -12,6 +12,7 @@
 #include "settings/registry_layout.h"
 #include "settings/settings_store.h"
 #include "settings/user_record.h"
+#include "site_machine.h"
 
 namespace tarn::test {
 namespace {
@@ -37,10 +38,7 @@ class SiteTest : public MainFormTest {
         SettingsStore own(kTarnviewRoot);
         own.write_string("Config", "sInstalledVersion", "1.10");
         own.write_int("Config", "iUserSet", 1);
-        SettingsStore hive(kTarnviewRoot);
-        hive.set_root(Hive::LocalMachine);
-        ASSERT_TRUE(hive.open_key(kTarnviewRoot, true));
-        hive.write_string("Config", "sSiteDatabase", site);
+        nameSiteDatabase(site);
     }
 
     std::string usage(const char* user) {

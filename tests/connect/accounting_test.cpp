@@ -10,6 +10,7 @@
 #include "settings/registry_layout.h"
 #include "settings/settings_error.h"
 #include "settings/settings_store.h"
+#include "site_machine.h"
 #include "temp_env.h"
 
 namespace tarn {
@@ -213,10 +214,7 @@ class SiteAccountingTest : public AccountingTest {
         if (!test::postgres().failure().empty())
             GTEST_FAIL() << "PostgreSQL: " << test::postgres().failure();
         SettingsStore(kTarnviewRoot).write_int("Config", "iUserSet", 1);
-        SettingsStore machine(kTarnviewRoot);
-        machine.set_root(Hive::LocalMachine);
-        ASSERT_TRUE(machine.open_key(kTarnviewRoot, true));
-        machine.write_string("Config", "sSiteDatabase", test::postgres().freshDatabase());
+        test::nameSiteDatabase(test::postgres().freshDatabase());
     }
 
     void TearDown() override {

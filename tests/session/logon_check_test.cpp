@@ -7,6 +7,7 @@
 #include "settings/registry_layout.h"
 #include "settings/settings_store.h"
 #include "settings/user_record.h"
+#include "site_machine.h"
 #include "temp_env.h"
 
 namespace tarn {
@@ -136,11 +137,7 @@ TEST_F(LogonCheckTest, AdministrativeDataInTheMachineHive) {
 TEST_F(LogonCheckTest, ASiteDatabaseThatCanNotBeReachedRefusesAndIsNamed) {
     writeUserRecord(kDefaultGroup, "ivy", {kDefaultGroup, false, ""});
     SettingsStore(kConfigKey).write_int("", "iUserSet", 1);
-    SettingsStore machine(kTarnviewRoot);
-    machine.set_root(Hive::LocalMachine);
-    ASSERT_TRUE(machine.open_key(kTarnviewRoot, true));
-    machine.write_string("Config", "sSiteDatabase",
-                         "host=" + (root / "gone").string() + " port=5999 dbname=lab");
+    test::nameSiteDatabase("host=" + (root / "gone").string() + " port=5999 dbname=lab");
     const LogonOutcome outcome = checkLogon("ivy", "", kToday);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.clear, Clear::None);

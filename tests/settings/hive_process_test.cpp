@@ -26,6 +26,7 @@
 #include "settings/registry_layout.h"
 #include "settings/settings_error.h"
 #include "settings/settings_store.h"
+#include "site_machine.h"
 #include "temp_env.h"
 
 namespace tarn {
@@ -364,10 +365,7 @@ class ConcurrentCountTest : public HiveProcessTest, public ::testing::WithParamI
         if (GetParam()) {
             if (!test::postgres().failure().empty())
                 GTEST_FAIL() << "PostgreSQL: " << test::postgres().failure();
-            SettingsStore machine(kTarnviewRoot);
-            machine.set_root(Hive::LocalMachine);
-            ASSERT_TRUE(machine.open_key(kTarnviewRoot, true));
-            machine.write_string("Config", "sSiteDatabase", test::postgres().freshDatabase());
+            test::nameSiteDatabase(test::postgres().freshDatabase());
         }
     }
 };

@@ -11,6 +11,7 @@
 #include "settings/settings_error.h"
 #include "settings/settings_store.h"
 #include "settings/site_hive.h"
+#include "site_machine.h"
 #include "temp_env.h"
 
 namespace tarn {
@@ -24,23 +25,15 @@ class SiteDatabaseTest : public test::TempEnv {
             GTEST_FAIL() << "PostgreSQL: " << test::postgres().failure();
         site = test::postgres().freshDatabase();
         ASSERT_FALSE(site.empty());
-        nameSite(site);
+        test::nameSiteDatabase(site);
         SettingsStore user(kTarnviewRoot);
         user.write_int("Config", "iUserSet", 1);
-    }
-
-    // The machine hive of this machine names `connection` as its site.
-    static void nameSite(const std::string& connection) {
-        SettingsStore machine(kTarnviewRoot);
-        machine.set_root(Hive::LocalMachine);
-        ASSERT_TRUE(machine.open_key(kTarnviewRoot, true));
-        machine.write_string("Config", "sSiteDatabase", connection);
     }
 
     // Makes this process another machine of the site: a machine hive of its own.
     void becomeAnotherMachine(const char* name) {
         setenv("TARNVIEW_MACHINE_HIVE", (root / name).c_str(), 1);
-        nameSite(site);
+        test::nameSiteDatabase(site);
     }
 
     std::string site;
@@ -89,7 +82,7 @@ TEST_F(SiteDatabaseTest, AServerRestartedBetweenTwoReadsIsReachedAgainAtOnce) {
 
 TEST_F(SiteDatabaseTest, AServerThatCanNotBeReachedIsNamedAndNothingIsReadInItsPlace) {
     writeGroupRecord("Kids", GroupRecord{});
-    nameSite("host=" + (root / "no-server").string() + " port=5999 dbname=lab");
+    test::nameSiteDatabase("host=" + (root / "no-server").string() + " port=5999 dbname=lab");
     try {
         openAdminKey(kGroupsKey, false);
         FAIL() << "the administrative area opened without its server";
@@ -113,7 +106,7 @@ TEST_F(SiteDatabaseTest, ASiteNamedByAValueOfTheWrongKindIsRefusedAndAnEmptyOneI
     file->writeValue(config, "sSiteDatabase", kRegDword, std::string("\x01\0\0\0", 4));
     EXPECT_THROW(openAdminKey(kGroupsKey, false), SettingsError);
 
-    nameSite("");
+    test::nameSiteDatabase("");
     writeGroupRecord("Local", GroupRecord{});
     EXPECT_TRUE(file->findKey(kRootKey, std::string(kGroupsKey) + "\\Local"));
 }

@@ -16,9 +16,11 @@ std::string childPath(const KeyPath& parent, std::string_view name) {
     return parent.path.empty() ? std::string(name) : parent.path + '\\' + std::string(name);
 }
 
-// Whether `key` holds the administrative area's key, which a site may keep in its database.
-bool holdsAdminKey(const KeyPath& key) {
-    return key.hive == Hive::LocalMachine && equalsIgnoringCase(key.path, kTarnviewRoot);
+// Whether the Admin key below `key` is the site database's: `key` is the machine's Tarnview key
+// and the machine names a site.
+bool adminKeyInSite(const KeyPath& key) {
+    return key.hive == Hive::LocalMachine && equalsIgnoringCase(key.path, kTarnviewRoot) &&
+           siteDatabase();
 }
 
 // The machine's administrative key in the site database its machine hive names; none when the
@@ -63,7 +65,7 @@ std::shared_ptr<HiveStore> writableStore(Hive which, std::string_view path) {
 
 std::vector<FoundKey> subkeys(const FoundKey& parent) {
     std::vector<FoundKey> children;
-    const bool sited = holdsAdminKey(parent.key) && siteDatabase();
+    const bool sited = adminKeyInSite(parent.key);
     for (const std::string& name : parent.hive->subkeyNames(parent.id)) {
         if (sited && equalsIgnoringCase(name, "Admin")) {
             continue;
@@ -88,7 +90,7 @@ FoundKey requireKey(const KeyPath& key) {
         const size_t end = std::min(key.path.find('\\', start), key.path.size());
         const std::string_view part = std::string_view(key.path).substr(start, end - start);
         std::optional<FoundKey> child;
-        if (holdsAdminKey(found.key) && equalsIgnoringCase(part, "Admin") && siteDatabase()) {
+        if (equalsIgnoringCase(part, "Admin") && adminKeyInSite(found.key)) {
             child = siteAdminKey();
         } else {
             for (const std::string& name : found.hive->subkeyNames(found.id)) {
