@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "settings/admin_area.h"
+#include "settings/hive_file.h"
 #include "settings/registry_layout.h"
 #include "settings/settings_error.h"
 #include "temp_env.h"
@@ -96,6 +97,39 @@ TEST(DayCountTest, ACountGoesOnOnItsOwnDayOrALaterOneNeverAnEarlier) {
         EXPECT_EQ(continuedDayCount(c.record, c.today), c.count) << c.record << " on " << c.today;
     }
     EXPECT_THROW(continuedDayCount("2001-03-18,x", "2001-03-17"), SettingsError);
+}
+
+TEST_F(UserDayRecordTest, AddingGoesOnFromTheRecordAndLeavesOneOfTheWrongKindAsItIs) {
+    EXPECT_EQ(addUserDayMinutes("Staff", "ann", DayRecord::Usage, "2001-03-17", 2),
+              (DayCount{"2001-03-17", 2}));
+    EXPECT_EQ(addUserDayMinutes("Staff", "ann", DayRecord::Usage, "2001-03-17", 3),
+              (DayCount{"2001-03-17", 5}));
+    // An extension takes minutes back, never below none; a new day starts at nothing.
+    EXPECT_EQ(addUserDayMinutes("Staff", "ann", DayRecord::Usage, "2001-03-17", -9),
+              (DayCount{"2001-03-17", 0}));
+    EXPECT_EQ(addUserDayMinutes("Staff", "ann", DayRecord::Usage, "2001-03-18", 1),
+              (DayCount{"2001-03-18", 1}));
+
+    SettingsStore raw(kGroupsKey);
+    raw.write_int("Staff\\Users\\bob", "sUsageTime", 7);
+    raw.write_string("Staff\\Users\\cy", "sUsageTime", "2001-03-17,ten");
+    const auto file = HiveFile::open(Hive::CurrentUser);
+    file->writeValue(*file->findKey(kRootKey, std::string(kGroupsKey) + "\\Staff\\Users\\bob"),
+                     "sUsageTime", kRegDword, std::string("\x07\0\0\0", 4));
+    try {
+        addUserDayMinutes("Staff", "bob", DayRecord::Usage, "2001-03-17", 1);
+        FAIL() << "a record of the wrong kind was counted on";
+    } catch (const SettingsError& error) {
+        EXPECT_STREQ(error.what(), "Invalid data type for 'sUsageTime'");
+    }
+    EXPECT_THROW(addUserDayMinutes("Staff", "cy", DayRecord::Usage, "2001-03-17", 1),
+                 SettingsError);
+    EXPECT_EQ(raw.read_string("Staff\\Users\\cy", "sUsageTime", "-"), "2001-03-17,ten");
+    EXPECT_EQ(
+        file->readValue(*file->findKey(kRootKey, std::string(kGroupsKey) + "\\Staff\\Users\\bob"),
+                        "sUsageTime")
+            ->type,
+        kRegDword);
 }
 
 TEST_F(UserDayRecordTest, ReadingAnAbsentUserCreatesNoKey) {
