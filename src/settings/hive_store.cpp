@@ -50,6 +50,10 @@ std::uint64_t HiveReadScope::current() {
     return outermostScope;
 }
 
+std::optional<std::string> HiveStore::changeStamp(std::optional<KeyId>) {
+    return std::nullopt;
+}
+
 std::string HiveStore::updateValue(KeyId key, std::string_view name, int type,
                                    const Change& change) {
     std::string written;

@@ -87,6 +87,12 @@ class HiveStore {
     virtual void eachValueName(KeyId key, const std::function<void(std::string_view)>& take) = 0;
     virtual std::vector<HiveValue> values(KeyId key) = 0;
 
+    // A text that differs from every earlier one of `key` once a value of it has changed, and
+    // from that of every other key of every store, of a missing key (`key` none) too: what was
+    // made from a key's values can be kept and named by it, and taken again while it is the
+    // same. None when the store keeps no such thing (a hive file): its values must be read.
+    virtual std::optional<std::string> changeStamp(std::optional<KeyId> key);
+
     // Runs `body` as one transaction: everything it wrote commits together, or, when it throws,
     // nothing does. Nested calls join the outer transaction.
     virtual void transaction(const std::function<void()>& body) = 0;

@@ -249,6 +249,13 @@ bool SettingsStore::move_value_after(std::string_view sectionName, std::string_v
     return key && hive().moveValueAfter(*key, name, after);
 }
 
+std::optional<std::string> SettingsStore::section_stamp(std::string_view sectionName) const {
+    if (!key_) {
+        return std::nullopt;
+    }
+    return hive().changeStamp(section(sectionName));
+}
+
 void SettingsStore::erase_section(std::string_view sectionName) {
     if (key_) {
         hive().deleteKey(*key_, sectionName);

@@ -65,6 +65,10 @@ class SettingsStore {
     std::string update_string(std::string_view section, std::string_view name,
                               const std::function<std::string(std::optional<std::string>)>& change);
 
+    // The stamp of change of the subkey `section`, missing or not; none when the store keeps
+    // none. See HiveStore::changeStamp.
+    std::optional<std::string> section_stamp(std::string_view section) const;
+
     // Runs `body` as one transaction of the current hive: its writes land together or not at
     // all. For writers that replace a whole list.
     void in_transaction(const std::function<void()>& body);

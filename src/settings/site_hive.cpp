@@ -10,7 +10,7 @@
 namespace tarn {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 // Machines meeting a new database make its tables one at a time.
 constexpr char kSchemaLock[] = "7365746976";
 
@@ -34,6 +34,31 @@ constexpr const char* kSchema[] = {
     " data bytea NOT NULL)",
     "CREATE UNIQUE INDEX IF NOT EXISTS hive_values_by_name ON hive_values(key, " FOLDED("name") ")",
     "CREATE INDEX IF NOT EXISTS hive_values_in_order ON hive_values(key, id)",
+};
+
+// Version 2: each key's stamp of change, taken from one sequence whenever a statement changes
+// its values, and the site's own name, so that no two sites' stamps are alike.
+constexpr const char* kSchemaStamps[] = {
+    "CREATE SEQUENCE hive_stamps",
+    "ALTER TABLE hive_keys ADD COLUMN stamp bigint NOT NULL DEFAULT nextval('hive_stamps')",
+    "ALTER TABLE tarnview_schema ADD COLUMN site text NOT NULL DEFAULT gen_random_uuid()::text",
+    "CREATE FUNCTION hive_values_changed() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+    " IF TG_OP = 'INSERT' THEN"
+    "  UPDATE hive_keys SET stamp=nextval('hive_stamps') WHERE id IN (SELECT key FROM new_rows);"
+    " ELSIF TG_OP = 'DELETE' THEN"
+    "  UPDATE hive_keys SET stamp=nextval('hive_stamps') WHERE id IN (SELECT key FROM old_rows);"
+    " ELSE"
+    "  UPDATE hive_keys SET stamp=nextval('hive_stamps') WHERE id IN"
+    "   (SELECT key FROM new_rows UNION SELECT key FROM old_rows);"
+    " END IF;"
+    " RETURN NULL; END $$",
+    // A trigger that sees the rows a statement changed serves one kind of statement only.
+    "CREATE TRIGGER hive_values_inserted AFTER INSERT ON hive_values REFERENCING NEW TABLE AS "
+    "new_rows FOR EACH STATEMENT EXECUTE FUNCTION hive_values_changed()",
+    "CREATE TRIGGER hive_values_updated AFTER UPDATE ON hive_values REFERENCING OLD TABLE AS "
+    "old_rows NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION hive_values_changed()",
+    "CREATE TRIGGER hive_values_deleted AFTER DELETE ON hive_values REFERENCING OLD TABLE AS "
+    "old_rows FOR EACH STATEMENT EXECUTE FUNCTION hive_values_changed()",
 };
 
 // A snapshot keeps the values of a key that holds at most this many: a group's or a user's
@@ -180,13 +205,17 @@ SiteHive::Snapshot* SiteHive::snapshot() {
     }
     if (snapshot_.scope != scope || !snapshot_.keysRead) {
         // Read before the snapshot is touched: a new connection forgets it.
-        const Result found = run("SELECT id, parent, name FROM hive_keys WHERE id<>0", {});
+        const Result found = run("SELECT id, parent, name, stamp FROM hive_keys", {});
         snapshot_ = {};
         snapshot_.scope = scope;
         for (int row = 0; row < found.rows(); ++row) {
+            const KeyId id = found.integer(row, 0);
+            snapshot_.stamps[id] = found.integer(row, 3);
+            if (id == kRootKey) {
+                continue;  // its own parent
+            }
             const std::string_view name = found.bytes(row, 2);
-            snapshot_.keys[{found.integer(row, 1), upperAscii(name)}] = {found.integer(row, 0),
-                                                                         std::string(name)};
+            snapshot_.keys[{found.integer(row, 1), upperAscii(name)}] = {id, std::string(name)};
         }
         snapshot_.keysRead = true;
     }
@@ -218,22 +247,49 @@ const std::vector<HiveValue>* SiteHive::keptValues(KeyId key) {
     return entry->second ? &*entry->second : nullptr;
 }
 
+std::int64_t SiteHive::schemaVersion() {
+    // Asked of the catalog itself, which shows what another machine made a moment ago.
+    if (run("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname=current_schema() AND "
+            "tablename='tarnview_schema'",
+            {})
+            .integer(0, 0) == 0) {
+        return 0;
+    }
+    const Result version = run("SELECT max(version) FROM tarnview_schema", {});
+    const std::int64_t found = version.null(0, 0) ? 0 : version.integer(0, 0);
+    if (found > kSchemaVersion) {
+        throw SettingsError(where_ +
+                            " was set up by a newer version of Tarnview (its tables are of "
+                            "version " +
+                            number(found) + "). Install that version on this machine.");
+    }
+    return found;
+}
+
 void SiteHive::createSchema() {
     transaction([&] {
-        run("SELECT pg_advisory_xact_lock($1)", {kSchemaLock});
-        for (const char* sql : kSchema) {
-            run(sql, {});
+        // Tables of this version are left alone: making them again would lock the tables every
+        // machine counts minutes in.
+        if (schemaVersion() < kSchemaVersion) {
+            run("SELECT pg_advisory_xact_lock($1)", {kSchemaLock});
+            const std::int64_t found = schemaVersion();
+            if (found == 0) {
+                for (const char* sql : kSchema) {
+                    run(sql, {});
+                }
+            }
+            if (found < 2) {
+                for (const char* sql : kSchemaStamps) {
+                    run(sql, {});
+                }
+            }
+            if (found == 0) {
+                run("INSERT INTO tarnview_schema(version) VALUES($1)", {number(kSchemaVersion)});
+            } else if (found < kSchemaVersion) {
+                run("UPDATE tarnview_schema SET version=$1", {number(kSchemaVersion)});
+            }
         }
-        const Result version = run("SELECT max(version) FROM tarnview_schema", {});
-        if (version.null(0, 0)) {
-            run("INSERT INTO tarnview_schema(version) VALUES($1)", {number(kSchemaVersion)});
-        } else if (version.integer(0, 0) > kSchemaVersion) {
-            throw SettingsError(where_ +
-                                " was set up by a newer version of Tarnview (its tables "
-                                "are of version " +
-                                number(version.integer(0, 0)) +
-                                "). Install that version on this machine.");
-        }
+        site_ = std::string(run("SELECT site FROM tarnview_schema", {}).bytes(0, 0));
     });
 }
 
@@ -531,6 +587,27 @@ std::vector<HiveValue> SiteHive::values(KeyId key) {
         throw SettingsError("Failed to list values of " + where_ + ": " + failure.message);
     }
     return result;
+}
+
+std::optional<std::string> SiteHive::changeStamp(std::optional<KeyId> key) {
+    connect();
+    std::optional<std::int64_t> stamp;
+    if (key) {
+        try {
+            if (Snapshot* kept = snapshot(); kept && kept->stamps.contains(*key)) {
+                stamp = kept->stamps[*key];
+            } else {
+                const Result found = run("SELECT stamp FROM hive_keys WHERE id=$1", {number(*key)});
+                if (found.rows() > 0) {
+                    stamp = found.integer(0, 0);
+                }
+            }
+        } catch (const QueryFailure& failure) {
+            throw SettingsError("Failed to read a key of " + where_ + ": " + failure.message);
+        }
+    }
+    // A key gone since it was found holds no values, as one never made holds none.
+    return site_ + (stamp ? "/" + number(*key) + "/" + number(*stamp) : "/none");
 }
 
 std::string SiteHive::updateValue(KeyId key, std::string_view name, int type,

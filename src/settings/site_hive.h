@@ -49,6 +49,10 @@ class SiteHive : public HiveStore {
     void eachValueName(KeyId key, const std::function<void(std::string_view)>& take) override;
     std::vector<HiveValue> values(KeyId key) override;
 
+    // The site's name, the key and its stamp of change: every statement that changes a key's
+    // values gives it a new stamp, above every earlier one of the site.
+    std::optional<std::string> changeStamp(std::optional<KeyId> key) override;
+
     void transaction(const std::function<void()>& body) override;
     // Holds the value's row (made for the purpose when missing) until the transaction ends.
     std::string updateValue(KeyId key, std::string_view name, int type,
@@ -65,11 +69,15 @@ class SiteHive : public HiveStore {
         bool keysRead = false;
         // By parent and upper-cased name: each parent's keys in the server's order.
         std::map<std::pair<KeyId, std::string>, std::pair<KeyId, std::string>> keys;
+        std::map<KeyId, std::int64_t> stamps;  // of every key, the root too
         std::map<KeyId, std::optional<std::vector<HiveValue>>> values;  // none: too many to keep
     };
 
     explicit SiteHive(std::string connection);
     void connect();
+    // The version of the site's tables; 0 when there are none. Throws SettingsError for a
+    // version newer than this program's.
+    std::int64_t schemaVersion();
     void createSchema();
     // Runs `sql` with `params` (text, but those marked in `binary`); throws on failure, naming
     // the server when the connection is what failed.
@@ -88,6 +96,7 @@ class SiteHive : public HiveStore {
 
     std::string connection_;
     std::string where_;
+    std::string site_;  // the name the site's tables were made with
     PGconn* db_ = nullptr;
     int transactionDepth_ = 0;
     bool reconnecting_ = false;
