@@ -34,14 +34,34 @@ constexpr char kProgramVersion[] =
 }  // namespace
 
 ListBuild::ListBuild(ListSources sources, std::filesystem::path cacheFolder)
-    : sources_(std::move(sources)), cacheFolder_(std::move(cacheFolder)) {}
+    : sources_(std::move(sources)), cacheFolder_(std::move(cacheFolder)) {
+    if (sources_.storedEntriesRead()) {
+        return;
+    }
+    fingerprint_ = sources_.fingerprint(kProgramVersion);
+    if (auto cached = FilterCache(cacheFolder_).load(sources_.choice(), *fingerprint_)) {
+        kept_ = std::make_unique<CachedFilter>(std::move(*cached));
+    } else {
+        sources_.readStoredEntries();
+    }
+}
+
+ListBuild::~ListBuild() = default;
 
 void ListBuild::run(const std::function<void()>& ready) {
     const FilterCache cache(cacheFolder_);
-    const ListFingerprint fingerprint = sources_.fingerprint(kProgramVersion);
+    const ListFingerprint fingerprint =
+        fingerprint_ ? *fingerprint_ : sources_.fingerprint(kProgramVersion);
     bool built = false;
     try {
-        if (auto cached = cache.load(sources_.choice(), fingerprint)) {
+        // Lists known by their stamps were looked up in the cache already.
+        std::optional<CachedFilter> cached;
+        if (kept_) {
+            cached = std::move(*kept_);
+        } else if (!fingerprint_) {
+            cached = cache.load(sources_.choice(), fingerprint);
+        }
+        if (cached) {
             filter_ = std::move(cached->filter);
             counts_ = cached->counts;
             fromCache_ = true;
@@ -80,7 +100,8 @@ void ListBuild::run(const std::function<void()>& ready) {
 
 bool ListBuild::cacheKept() const {
     std::error_code error;
-    return std::filesystem::exists(FilterCache(cacheFolder_).fileFor(sources_.choice()), error);
+    return kept_ ||
+           std::filesystem::exists(FilterCache(cacheFolder_).fileFor(sources_.choice()), error);
 }
 
 bool ListBuild::waitReady(std::chrono::milliseconds limit) const {

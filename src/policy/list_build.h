@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,12 +25,18 @@ struct ListCounts {
     bool operator==(const ListCounts&) const = default;
 };
 
+struct CachedFilter;
+
 // The filter for a group's lists, made away from the window's thread so that a million-line list
 // never holds up the window: taken from the cache in `cacheFolder` when the lists are as they
 // were when it was kept, else read and built, and kept there for the next time.
 class ListBuild {
   public:
+    // On the store's thread: stored entries not yet read (known by their stamps) are read here
+    // unless the cache keeps a filter for them, which is then taken at once. Throws
+    // SettingsError when they can not be read.
     ListBuild(ListSources sources, std::filesystem::path cacheFolder);
+    ~ListBuild();
     ListBuild(const ListBuild&) = delete;
     ListBuild& operator=(const ListBuild&) = delete;
 
@@ -50,6 +58,9 @@ class ListBuild {
   private:
     ListSources sources_;
     std::filesystem::path cacheFolder_;
+    // Known on the store's thread for lists known by their stamps.
+    std::optional<std::array<std::uint64_t, 2>> fingerprint_;
+    std::unique_ptr<CachedFilter> kept_;
     bool fromCache_ = false;
     std::shared_ptr<const UrlFilter> filter_;
     std::string error_;

@@ -14,6 +14,7 @@
 #include "settings/registry_layout.h"
 #include "settings/settings_error.h"
 #include "settings/settings_store.h"
+#include "settings/site_lists.h"
 
 namespace tarn {
 namespace {
@@ -140,12 +141,17 @@ UserSettings Session::readUserSettings(const std::string& user, const std::strin
     }
     if (nobody) {
         next.lists = ListCounts{};
-    } else if (group == previousGroup && groupFilter_) {
+    } else if (group == previousGroup && groupFilter_ && !listChangesStamped()) {
+        // The same group keeps its filter; lists a site's database holds are looked up again,
+        // so that an edit made on another machine since is in force, while unchanged lists are
+        // taken from the cache.
         next.filter = groupFilter_;
     } else {
         // Built filters are kept beside the user's hive: they are the user's, like the hive.
-        next.listBuild = std::make_shared<ListBuild>(ListSources::read(next.policy),
-                                                     userHiveFile().parent_path());
+        // A list a site's database holds is read only when none is kept for it as it is now.
+        next.listBuild =
+            std::make_shared<ListBuild>(ListSources::read(next.policy, StoredEntries::WhenNeeded),
+                                        userHiveFile().parent_path());
     }
     next.navigation = next.filter ? std::make_shared<const NavigationPolicy>(
                                         next.filter, next.policy.bGroupAllowMailLinks, ownPages_)

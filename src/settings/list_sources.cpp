@@ -96,19 +96,32 @@ LargeVector<char> OpenListFile::contents() const {
     return std::move(*text);
 }
 
-ListSources ListSources::read(const GroupRecord& group) {
+ListSources ListSources::read(const GroupRecord& group, StoredEntries when) {
     ListSources sources;
     const bool exclusions = group.bGroupUseExcl && !group.sGroupExclList.empty();
     const bool inclusions = group.bGroupUseIncl && !group.sGroupInclList.empty();
     if (exclusions) {
         sources.choice_ = "exclusions:" + group.sGroupExclList;
+        // Few, and the files they name are opened now.
         sources.fileEntries_ = loadListPart(ListFamily::URLExclIni, group.sGroupExclList);
-        sources.excluded_ = loadListEntries(ListFamily::URLExclusion, group.sGroupExclList);
-        sources.words_ = loadListEntries(ListFamily::WordExclusion, group.sGroupExclList);
+        sources.excluded_.list = group.sGroupExclList;
+        sources.words_.list = group.sGroupExclList;
     }
     if (inclusions) {
         sources.choice_ += "\ninclusions:" + group.sGroupInclList;
-        sources.included_ = loadListEntries(ListFamily::URLInclusion, group.sGroupInclList);
+        sources.included_.list = group.sGroupInclList;
+    }
+    for (StoredPart* part : {&sources.excluded_, &sources.words_, &sources.included_}) {
+        if (part->list.empty()) {
+            continue;
+        }
+        // The stamp before the entries: entries read later are never older than it says.
+        part->stamp = listPartStamp(part->family, part->list);
+        part->read = false;
+        // Without a stamp the entries are all there is to know the part by.
+        if (when == StoredEntries::Now || !part->stamp) {
+            readPart(*part);
+        }
     }
     for (const std::string& entry : sources.fileEntries_) {
         const std::filesystem::path file = mapPath(entry);
@@ -132,15 +145,40 @@ ListSources ListSources::read(const GroupRecord& group) {
     return sources;
 }
 
+bool ListSources::storedEntriesRead() const {
+    return excluded_.read && words_.read && included_.read;
+}
+
+void ListSources::readPart(StoredPart& part) {
+    part.entries = loadListEntries(part.family, part.list);
+    part.read = true;
+}
+
+void ListSources::readStoredEntries() {
+    for (StoredPart* part : {&excluded_, &words_, &included_}) {
+        if (!part->read) {
+            readPart(*part);
+        }
+    }
+}
+
 std::array<std::uint64_t, 2> ListSources::fingerprint(std::string_view programVersion) const {
     Digest digest;
     digest.add(programVersion);
     digest.add(choice_);
     digest.all(fileEntries_);
-    for (const ListEntries* part : {&excluded_, &words_, &included_}) {
-        digest.number(part->size());
-        for (size_t i = 0; i < part->size(); ++i) {
-            digest.add((*part)[i]);
+    for (const StoredPart* part : {&excluded_, &words_, &included_}) {
+        // The stamp alone, read or not, so that a part names the same lists either way.
+        if (part->stamp) {
+            digest.number(1);
+            digest.add(*part->stamp);
+            continue;
+        }
+        const ListEntries& entries = part->entries;
+        digest.number(0);
+        digest.number(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            digest.add(entries[i]);
         }
     }
     digest.number(files_.size());
@@ -173,9 +211,12 @@ LoadedLists ListSources::lists() const {
                                                     ? views.UrlPrefixList
                                                     : views.ExclusionList);
     }
-    excluded_.appendTo(loaded.views.ExclusionList);
-    words_.appendTo(loaded.views.WordList);
-    included_.appendTo(loaded.views.InclusionList);
+    if (!storedEntriesRead()) {
+        throw SettingsError("The group's lists were not read from the settings. Sign on again.");
+    }
+    excluded_.entries.appendTo(loaded.views.ExclusionList);
+    words_.entries.appendTo(loaded.views.WordList);
+    included_.entries.appendTo(loaded.views.InclusionList);
     return loaded;
 }
 

@@ -166,6 +166,17 @@ void eachListEntry(ListFamily family, std::string_view list,
     }
 }
 
+bool listChangesStamped() {
+    return openAdminKey(kAdminKey, false)->section_stamp("").has_value();
+}
+
+std::optional<std::string> listPartStamp(ListFamily family, std::string_view list) {
+    if (!isRecordId(list)) {
+        return std::nullopt;
+    }
+    return openAdminKey(kAdminKey)->section_stamp(partSection(family, list));
+}
+
 void saveListPart(ListFamily family, std::string_view list,
                   const std::vector<std::string>& entries) {
     const std::string section = partSection(family, list);

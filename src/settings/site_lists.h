@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,13 @@ ListEntries loadListEntries(ListFamily family, std::string_view list);
 // The entries one by one, each valid only during its call.
 void eachListEntry(ListFamily family, std::string_view list,
                    const std::function<void(std::string_view)>& take);
+
+// Whether the store the lists are kept in stamps their changes, as a site's database does: a
+// list changed on another machine is then known without reading it.
+bool listChangesStamped();
+// The part's stamp of change (see HiveStore::changeStamp); none when the store keeps none, or
+// when the name can not be a list's.
+std::optional<std::string> listPartStamp(ListFamily family, std::string_view list);
 
 // Replaces the part with `entries` in one transaction, so a failure never leaves half a list.
 // Entries differing only in letter case become one; an empty part leaves no key.

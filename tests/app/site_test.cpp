@@ -99,5 +99,40 @@ TEST_F(SiteTest, TwoMachinesShareOnePolicyAndOneDailyAllowance) {
     EXPECT_EQ(usage("bob"), "2026-12-10,4");
 }
 
+TEST_F(SiteTest, AListEditedOnOneMachineIsInForceAtTheNextSignOnOfTheSameGroupOnAnother) {
+    onMachine("lab-1");
+    const auto admin = openAdminKey(kAdminKey);
+    admin->write_bool("", "bUseLogon", true);
+    admin->write_bool("", "bUseGroups", true);
+    writeUserRecord("Default Group", "bob", {"Default Group", false, ""});
+    writeUserRecord("Default Group", "cy", {"Default Group", false, ""});
+    excludeInDefaultGroup("Blocked", {"/one"});
+
+    onMachine("lab-2");
+    LogonTyper bob({{QStringLiteral("bob"), QString()}});
+    auto form = start();
+    ASSERT_TRUE(waitUntil([&] { return form->session().userName() == "bob"; }));
+    ASSERT_TRUE(waitForLists(*form));
+    const QUrl two = server.url(QStringLiteral("/two"));
+    form->Panes[0].browser->Navigate(two.toString());
+    ASSERT_TRUE(waitForPage(*form, 1, two));
+
+    // The administrator adds the page on the first machine while bob is still signed on here.
+    onMachine("lab-1");
+    excludeInDefaultGroup("Blocked", {"/one", "/two"});
+
+    onMachine("lab-2");
+    const int hits = server.hits(QStringLiteral("/two"));
+    LogonTyper cy({{QStringLiteral("cy"), QString()}});
+    QTimer::singleShot(0, form.get(), [&] { form->SignonButtonClick(); });
+    ASSERT_TRUE(waitUntil([&] { return cy.done() && form->session().userName() == "cy"; }));
+    ASSERT_TRUE(waitForLists(*form));
+    form->Panes[0].browser->Navigate(two.toString());
+    EXPECT_TRUE(waitUntil([&] {
+        return form->StatusPanel->text() == QStringLiteral("excluding: ") + two.toString();
+    }));
+    EXPECT_EQ(server.hits(QStringLiteral("/two")), hits);
+}
+
 }  // namespace
 }  // namespace tarn::test

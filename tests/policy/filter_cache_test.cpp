@@ -12,18 +12,38 @@
 
 #include "platform/paths.h"
 #include "policy/list_build.h"
+#include "postgres_server.h"
 #include "settings/list_sources.h"
+#include "settings/registry_layout.h"
+#include "settings/settings_store.h"
 #include "settings/site_lists.h"
+#include "site_machine.h"
 #include "temp_env.h"
 
 namespace tarn {
 namespace {
 
-class FilterCacheTest : public test::TempEnv {
+// Where the stored lists are kept: this machine's hive file, or a site's database.
+enum class Backend { File, Site };
+
+class FilterCacheTest : public test::TempEnv, public ::testing::WithParamInterface<Backend> {
   protected:
     void SetUp() override {
         TempEnv::SetUp();
+        if (GetParam() == Backend::Site) {
+            nameFreshSite();
+        }
         writeLists();
+    }
+
+    void nameFreshSite() {
+        if (!test::postgres().failure().empty())
+            GTEST_FAIL() << "PostgreSQL: " << test::postgres().failure();
+        const std::string site = test::postgres().freshDatabase();
+        ASSERT_FALSE(site.empty());
+        test::nameSiteDatabase(site);
+        SettingsStore user(kTarnviewRoot);
+        user.write_int("Config", "iUserSet", 1);
     }
 
     void writeLists() {
@@ -32,8 +52,12 @@ class FilterCacheTest : public test::TempEnv {
         category = dataHome / "adult";
         test::writeFile(category / "domains", "sex.org\n");
         std::filesystem::remove(category / "urls");
+        storeLists("stored.example");
+    }
+
+    void storeLists(const char* storedEntry) {
         saveListPart(ListFamily::URLExclIni, "Block", {blocklist.string(), category.string()});
-        saveListPart(ListFamily::URLExclusion, "Block", {"stored.example"});
+        saveListPart(ListFamily::URLExclusion, "Block", {storedEntry});
         saveListPart(ListFamily::WordExclusion, "Block", {"casino"});
         saveListPart(ListFamily::URLExclIni, "Other", {blocklist.string()});
         group = GroupRecord{};
@@ -43,7 +67,8 @@ class FilterCacheTest : public test::TempEnv {
 
     // Builds as a sign-on does; the build says whether it came from the cache.
     std::shared_ptr<ListBuild> build() const {
-        auto built = std::make_shared<ListBuild>(ListSources::read(group), configHome);
+        auto built = std::make_shared<ListBuild>(
+            ListSources::read(group, StoredEntries::WhenNeeded), configHome);
         built->run();
         EXPECT_NE(built->filter(), nullptr) << built->error();
         return built;
@@ -73,7 +98,7 @@ class FilterCacheTest : public test::TempEnv {
     GroupRecord group;
 };
 
-TEST_F(FilterCacheTest, UnchangedListsComeFromTheCacheWhichOnlyItsUserMayRead) {
+TEST_P(FilterCacheTest, UnchangedListsComeFromTheCacheWhichOnlyItsUserMayRead) {
     const auto first = build();
     EXPECT_FALSE(first->fromCache());
     expectTheListsHold(*first);
@@ -86,9 +111,13 @@ TEST_F(FilterCacheTest, UnchangedListsComeFromTheCacheWhichOnlyItsUserMayRead) {
     EXPECT_TRUE(second->fromCache());
     expectTheListsHold(*second);
     EXPECT_EQ(test::folderListing(configHome).size(), 2u) << "the hive and one cache file";
+    // A site's database says by its stamps that the lists are unchanged: not one entry is
+    // read to know it. A hive file's entries are what tells.
+    EXPECT_EQ(ListSources::read(group, StoredEntries::WhenNeeded).storedEntriesRead(),
+              GetParam() == Backend::File);
 }
 
-TEST_F(FilterCacheTest, AnyChangeToWhatTheListsAreMadeOfBuildsAfresh) {
+TEST_P(FilterCacheTest, AnyChangeToWhatTheListsAreMadeOfBuildsAfresh) {
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -147,7 +176,7 @@ TEST_F(FilterCacheTest, AnyChangeToWhatTheListsAreMadeOfBuildsAfresh) {
     }
 }
 
-TEST_F(FilterCacheTest, AListFileThatAppearsAfterTheBuildIsNotMissedByTheCache) {
+TEST_P(FilterCacheTest, AListFileThatAppearsAfterTheBuildIsNotMissedByTheCache) {
     const auto later = dataHome / "later.txt";
     saveListPart(ListFamily::URLExclIni, "Block", {blocklist.string(), later.string()});
     build();
@@ -159,7 +188,7 @@ TEST_F(FilterCacheTest, AListFileThatAppearsAfterTheBuildIsNotMissedByTheCache) 
               FilterVerdict::Excluded);
 }
 
-TEST_F(FilterCacheTest, AFilterKeptByAnotherVersionIsNotUsed) {
+TEST_P(FilterCacheTest, AFilterKeptByAnotherVersionIsNotUsed) {
     const ListSources sources = ListSources::read(group);
     const FilterCache cache(configHome);
     const auto built = build();
@@ -169,7 +198,7 @@ TEST_F(FilterCacheTest, AFilterKeptByAnotherVersionIsNotUsed) {
     EXPECT_FALSE(cache.load(sources.choice(), sources.fingerprint("Tarnview 1.11")).has_value());
 }
 
-TEST_F(FilterCacheTest, ACacheThatIsDamagedOrNotTheUsersOwnIsBuiltAfresh) {
+TEST_P(FilterCacheTest, ACacheThatIsDamagedOrNotTheUsersOwnIsBuiltAfresh) {
     struct Case {
         const char* what;
         std::function<void(const std::filesystem::path&)> damage;
@@ -212,6 +241,26 @@ TEST_F(FilterCacheTest, ACacheThatIsDamagedOrNotTheUsersOwnIsBuiltAfresh) {
         expectTheListsHold(*rebuilt);
     }
 }
+
+TEST_P(FilterCacheTest, AFilterKeptForAnotherSiteIsNotUsedThoughItsKeysAreNumberedAlike) {
+    if (GetParam() == Backend::File)
+        GTEST_SKIP() << "a site's own";
+    build();
+    ASSERT_TRUE(build()->fromCache());
+    // The machine moves to a new site whose lists were made the same way, one entry aside:
+    // its keys have the same numbers, and their changes too.
+    nameFreshSite();
+    storeLists("other.example");
+    const auto built = build();
+    EXPECT_FALSE(built->fromCache());
+    EXPECT_EQ(built->filter()->check("http://other.example/", true).verdict,
+              FilterVerdict::Excluded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FilterCacheTest, ::testing::Values(Backend::File, Backend::Site),
+                         [](const ::testing::TestParamInfo<Backend>& param) {
+                             return param.param == Backend::File ? "HiveFile" : "SiteDatabase";
+                         });
 
 }  // namespace
 }  // namespace tarn
