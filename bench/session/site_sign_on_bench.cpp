@@ -1,23 +1,28 @@
 // What a sign-on reads of the administrative area (the logon check, the group's policy, the day's
 // minutes and the group's lists), from a site database on this machine beside the same policy in
-// a machine hive file; and a list part of a million entries read from each.
+// a machine hive file; and a list part of a million entries read from each, and taken at a
+// sign-on when it has not changed since its filter was built.
 #include <stdlib.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_figures.h"
 #include "bench_folder.h"
 #include "platform/clock.h"
+#include "policy/list_build.h"
 #include "postgres_server.h"
 #include "session/logon_check.h"
 #include "session/session.h"
 #include "settings/admin_area.h"
 #include "settings/day_record.h"
 #include "settings/group_record.h"
+#include "settings/hive_store.h"
 #include "settings/list_sources.h"
 #include "settings/registry_layout.h"
 #include "settings/settings_store.h"
@@ -97,21 +102,52 @@ double signOnSeconds() {
     return costs[kSignOns / 2];
 }
 
-// Seconds to save, then to read at sign-on, a part of a million host names.
-std::pair<double, double> bigListSeconds(const std::vector<std::string>& entries) {
+struct BigList {
+    double saved = 0;      // the part saved whole
+    double read = 0;       // every entry read
+    double unchanged = 0;  // a sign-on's filter for it, built before and unchanged since
+    double sources = 0;    // of which reading what the list is made of
+};
+
+// A part of a million host names saved, read, and at a sign-on after its filter was built.
+BigList bigListSeconds(const std::vector<std::string>& entries,
+                       const std::filesystem::path& cacheFolder) {
+    BigList seconds;
     auto start = Clock::now();
     tarn::saveListPart(tarn::ListFamily::URLExclusion, "Big", entries);
-    const double saved = secondsSince(start);
+    seconds.saved = secondsSince(start);
     tarn::GroupRecord group;
     group.bGroupUseExcl = true;
     group.sGroupExclList = "Big";
     start = Clock::now();
     const size_t read = tarn::ListSources::read(group).lists().views.ExclusionList.size();
-    const double seconds = secondsSince(start);
+    seconds.read = secondsSince(start);
     if (read != entries.size()) {
         throw std::runtime_error("the list read back short");
     }
-    return {saved, seconds};
+    const auto signOn = [&] {
+        // As a sign-on does: the lists' sources read in one look, then the build.
+        const auto build = [&] {
+            const tarn::HiveReadScope oneLook;
+            const auto begun = Clock::now();
+            tarn::ListSources sources =
+                tarn::ListSources::read(group, tarn::StoredEntries::WhenNeeded);
+            seconds.sources = secondsSince(begun);
+            return std::make_unique<tarn::ListBuild>(std::move(sources), cacheFolder);
+        }();
+        build->run();
+        if (!build->filter()) {
+            throw std::runtime_error("the list was not built: " + build->error());
+        }
+        return build->fromCache();
+    };
+    signOn();
+    start = Clock::now();
+    if (!signOn()) {
+        throw std::runtime_error("the unchanged list was built again");
+    }
+    seconds.unchanged = secondsSince(start);
+    return seconds;
 }
 
 int run(const std::filesystem::path& folder) {
@@ -134,13 +170,18 @@ int run(const std::filesystem::path& folder) {
 
     const std::vector<std::string> entries = hostNames(kListEntries, 3);
     becomeMachine(folder / "file", "");
-    const auto [fileSaved, fileRead] = bigListSeconds(entries);
+    const BigList file = bigListSeconds(entries, folder / "file-cache");
     becomeMachine(folder / "site", server.freshDatabase());
-    const auto [siteSaved, siteRead] = bigListSeconds(entries);
+    const BigList site = bigListSeconds(entries, folder / "site-cache");
     std::printf(
         "list part of %d entries   read at sign-on: site database %6.2f s, hive file "
         "%6.2f s   saved whole: site database %6.2f s, hive file %6.2f s\n",
-        kListEntries, siteRead, fileRead, siteSaved, fileSaved);
+        kListEntries, site.read, file.read, site.saved, file.saved);
+    std::printf(
+        "the same list unchanged since its filter was built, at the next sign-on: site database "
+        "%7.3f s (of which its sources %7.4f s; reading it: %6.2f s), hive file %7.3f s (of "
+        "which its sources %7.4f s)\n",
+        site.unchanged, site.sources, site.read, file.unchanged, file.sources);
     return 0;
 }
 
