@@ -2,6 +2,7 @@
 // in one site database.
 #include <gmock/gmock.h>
 #include <stdlib.h>
+#include <QProcess>
 
 #include "engine/web_browser.h"
 #include "logon_typer.h"
@@ -132,6 +133,40 @@ TEST_F(SiteTest, AListEditedOnOneMachineIsInForceAtTheNextSignOnOfTheSameGroupOn
         return form->StatusPanel->text() == QStringLiteral("excluding: ") + two.toString();
     }));
     EXPECT_EQ(server.hits(QStringLiteral("/two")), hits);
+}
+
+TEST_F(SiteTest, TheProgramOnAnotherMachineTakesAListEditedHereAtItsNextStart) {
+    onMachine("lab-1");
+    excludeInDefaultGroup("Blocked", {"/one"});
+
+    // The other machine is the program itself, in a process of its own, showing two pages.
+    onMachine("lab-2");
+    const std::string config = std::string(kDefaultConfigKey) + "\\Config";
+    setValue(config, "iNumberOfPanes", "2");
+    setValue(config, "sPane1Url", server.url(QStringLiteral("/two")).toString().toStdString());
+    setValue(config, "sPane2Url", server.url(QStringLiteral("/three")).toString().toStdString());
+    const auto runOnce = [&] {
+        const int shown = server.hits(QStringLiteral("/three"));
+        QProcess program;
+        program.start(QStringLiteral(TARN_TARNVIEW), {});
+        ASSERT_TRUE(program.waitForStarted());
+        // Both panes start together once the lists are in force.
+        EXPECT_TRUE(
+            waitUntil([&] { return server.hits(QStringLiteral("/three")) > shown; }, 30000));
+        // A request for the other pane, had it been let through, reaches the server meanwhile.
+        QTest::qWait(1000);
+        program.kill();
+        program.waitForFinished();
+    };
+    runOnce();
+    EXPECT_EQ(server.hits(QStringLiteral("/two")), 1);
+
+    onMachine("lab-1");
+    excludeInDefaultGroup("Blocked", {"/one", "/two"});
+    onMachine("lab-2");
+    runOnce();
+    EXPECT_EQ(server.hits(QStringLiteral("/three")), 2);
+    EXPECT_EQ(server.hits(QStringLiteral("/two")), 1) << "the edit was not in force";
 }
 
 }  // namespace
