@@ -250,7 +250,17 @@ bool Session::takeFirstRunCheck() {
         return false;
     }
     checksDone_ = true;
-    return readSetting(SettingsStore(kTarnviewRoot), "Config", admin::sInstalledVersion).empty();
+    if (!readSetting(SettingsStore(kTarnviewRoot), "Config", admin::sInstalledVersion).empty()) {
+        return false;
+    }
+    // A new account on a machine whose policy is kept for every account has nothing to set up:
+    // the wizard's answers would rewrite that policy, or move this account out from under it.
+    // Where that can not be told, nothing is offered either.
+    try {
+        return !machineAdminAreaSetUp();
+    } catch (const SettingsError&) {
+        return false;
+    }
 }
 
 void Session::noteNavigation() {

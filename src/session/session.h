@@ -166,7 +166,8 @@ class Session {
     // The window was activated; `setupPending` while the first-run step waits. Says whether
     // the window must sign someone on.
     Activation activate(bool setupPending);
-    // True on the first activation of a main instance that has never been set up.
+    // True on the first activation of a main instance that has never been set up, unless the
+    // machine keeps an administrator's policy for every account.
     bool takeFirstRunCheck();
 
     LoadTiming& loadTiming() { return loadTiming_; }

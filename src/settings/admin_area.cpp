@@ -46,6 +46,10 @@ std::unique_ptr<SettingsStore> openAdminKey(std::string_view path, bool create) 
     return store;
 }
 
+bool machineAdminAreaSetUp() {
+    return adminHive() == Hive::LocalMachine && openAdminKey(kAdminKey, false)->has_open_key();
+}
+
 void requireWritableAdminHive(std::string_view what) {
     const Hive hive = adminHive();
     // Only a hive file can say so beforehand: a site database's rights are the server's to

@@ -17,6 +17,10 @@ Hive adminHive();
 // key when `create` is set. has_open_key() tells whether it could be opened.
 std::unique_ptr<SettingsStore> openAdminKey(std::string_view path, bool create = true);
 
+// Whether the administrative area in force is the machine's (or its site's) and holds an Admin
+// key: the policy an administrator set up for every account of the machine.
+bool machineAdminAreaSetUp();
+
 // Throws SettingsError, naming the file and the permissions it needs, when this account may
 // read the administrative hive but not write it: `what` (the minutes of a daily allowance, say)
 // could not be kept there.

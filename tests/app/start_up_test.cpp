@@ -27,6 +27,7 @@
 #include "settings/registry_layout.h"
 #include "settings/settings_store.h"
 #include "settings/site_lists.h"
+#include "settings/user_record.h"
 #include "temp_env.h"
 #include "widgets/adv_splitter.h"
 #include "widgets/dock_toolbar.h"
@@ -97,6 +98,37 @@ TEST_F(StartUpTest, AFreshInstallationIsSetUpThroughTheWizardAndItsUserSignsOn) 
     EXPECT_TRUE(ann.done());
     EXPECT_TRUE(form->session().useLogon());
     EXPECT_TRUE(prompter.shown.empty()) << prompter.shown.front();
+}
+
+TEST_F(StartUpTest, ANewAccountOnAMachineItsAdministratorSetUpIsAskedToSignOnNotToSetUp) {
+    setValue(kConfigKey, "sInstalledVersion", "");
+    SettingsStore machine(kTarnviewRoot);
+    machine.set_root(Hive::LocalMachine);
+    machine.open_key(kTarnviewRoot, true);
+    machine.write_bool("Admin", "bUseLogon", true);
+    writeUserRecord(kDefaultGroup, "ann", {kDefaultGroup, true, "Secret"});
+    // What a curious child does with a set-up wizard: Continue, Next to the end, Finish. Its
+    // answers would take this account out from under the machine's policy.
+    test::ModalAnswer<TWizardForm> wizard(
+        [](TWizardForm& dialog) {
+            const auto click = [&](const char* name) {
+                dialog.findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
+            };
+            click("OkButton");
+            for (int page = 2; page <= 4; ++page)
+                click("NextButton");
+            click("OkButton");
+        },
+        15000);
+    LogonTyper ann({{QStringLiteral("ann"), QStringLiteral("Secret")}});
+    auto form = start();
+    ASSERT_TRUE(waitUntil([&] { return form->session().userName() == "ann"; }));
+    // The wizard would have come a second after the window first activated.
+    QTest::qWait(1500);
+    EXPECT_FALSE(wizard.answered());
+    EXPECT_TRUE(form->session().useLogon());
+    EXPECT_EQ(readValue(kConfigKey, "iUserSet"), "<absent>");
+    EXPECT_TRUE(machine.read_bool("Admin", "bUseLogon", false));
 }
 
 TEST_F(StartUpTest, TheWindowShowsWhileTheListsLoadAndLetsNothingThroughMeanwhile) {

@@ -13,6 +13,7 @@
 #include "settings/registry_layout.h"
 #include "settings/settings_store.h"
 #include "settings/site_lists.h"
+#include "site_machine.h"
 #include "temp_env.h"
 
 namespace tarn {
@@ -309,6 +310,42 @@ TEST_F(SessionTest, ASpawnedCopyIsDecidedOnceFromItsCommandLine) {
     EXPECT_EQ(main.dialMode(), 1);
     EXPECT_TRUE(main.takeFirstRunCheck());
     EXPECT_FALSE(main.takeFirstRunCheck());
+}
+
+TEST_F(SessionTest, AFirstRunIsNotSetUpWhereTheMachineKeepsAnAdministratorsPolicy) {
+    SettingsStore machine(kTarnviewRoot);
+    machine.set_root(Hive::LocalMachine);
+    machine.open_key(kTarnviewRoot, true);
+    machine.write_bool("Admin", "bUseLogon", true);
+    const std::string unreachable = "host=" + (root / "gone").string() + " port=5999 dbname=lab";
+    struct Case {
+        const char* what;
+        int userSet;       // -1: not stored
+        const char* site;  // empty: none named
+        bool offered;
+    };
+    for (const Case& c : {
+             Case{"a new account follows the machine's policy", -1, "", false},
+             Case{"an account that chose the machine's", 1, "", false},
+             Case{"an account that keeps its own", 0, "", true},
+             Case{"a site that can not be reached", 1, unreachable.c_str(), false},
+         }) {
+        SCOPED_TRACE(c.what);
+        SettingsStore config(kConfigKey);
+        config.delete_value("", "iUserSet");
+        if (c.userSet >= 0)
+            config.write_int("", "iUserSet", c.userSet);
+        test::nameSiteDatabase(c.site);
+        Session session(StartArguments{}, clock, kBlank);
+        EXPECT_EQ(session.takeFirstRunCheck(), c.offered);
+    }
+
+    // A machine whose hive holds no policy yet is set up by whoever starts first.
+    test::nameSiteDatabase("");
+    SettingsStore(kConfigKey).delete_value("", "iUserSet");
+    machine.erase_section("Admin");
+    Session fresh(StartArguments{}, clock, kBlank);
+    EXPECT_TRUE(fresh.takeFirstRunCheck());
 }
 
 TEST_F(SessionTest, AClockThatJumpsOrASuspendAddsOneMinuteAtMostAndTakesNoneAway) {
