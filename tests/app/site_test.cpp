@@ -24,8 +24,6 @@ class SiteTest : public MainFormTest {
   protected:
     void SetUp() override {
         MainFormTest::SetUp();
-        if (!postgres().failure().empty())
-            GTEST_FAIL() << "PostgreSQL: " << postgres().failure();
         site = postgres().freshDatabase();
         ASSERT_FALSE(site.empty());
     }

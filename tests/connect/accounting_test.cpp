@@ -211,10 +211,10 @@ class SiteAccountingTest : public AccountingTest {
   protected:
     void SetUp() override {
         AccountingTest::SetUp();
-        if (!test::postgres().failure().empty())
-            GTEST_FAIL() << "PostgreSQL: " << test::postgres().failure();
+        const std::string site = test::postgres().freshDatabase();
+        ASSERT_FALSE(site.empty());
         SettingsStore(kTarnviewRoot).write_int("Config", "iUserSet", 1);
-        test::nameSiteDatabase(test::postgres().freshDatabase());
+        test::nameSiteDatabase(site);
     }
 
     void TearDown() override {

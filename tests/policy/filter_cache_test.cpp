@@ -37,8 +37,6 @@ class FilterCacheTest : public test::TempEnv, public ::testing::WithParamInterfa
     }
 
     void nameFreshSite() {
-        if (!test::postgres().failure().empty())
-            GTEST_FAIL() << "PostgreSQL: " << test::postgres().failure();
         const std::string site = test::postgres().freshDatabase();
         ASSERT_FALSE(site.empty());
         test::nameSiteDatabase(site);

@@ -363,9 +363,9 @@ class ConcurrentCountTest : public HiveProcessTest, public ::testing::WithParamI
         HiveProcessTest::SetUp();
         SettingsStore(kTarnviewRoot).write_int("Config", "iUserSet", 1);
         if (GetParam()) {
-            if (!test::postgres().failure().empty())
-                GTEST_FAIL() << "PostgreSQL: " << test::postgres().failure();
-            test::nameSiteDatabase(test::postgres().freshDatabase());
+            const std::string site = test::postgres().freshDatabase();
+            ASSERT_FALSE(site.empty());
+            test::nameSiteDatabase(site);
         }
     }
 };

@@ -26,8 +26,6 @@ class HiveStoreTest : public test::TempEnv, public ::testing::WithParamInterface
             store = HiveFile::openFile(root / "store.hive", Hive::LocalMachine);
             return;
         }
-        if (!test::postgres().failure().empty())
-            GTEST_FAIL() << "PostgreSQL: " << test::postgres().failure();
         database = test::postgres().freshDatabase();
         ASSERT_FALSE(database.empty());
         store = SiteHive::open(database);

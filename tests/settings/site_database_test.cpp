@@ -21,8 +21,6 @@ class SiteDatabaseTest : public test::TempEnv {
   protected:
     void SetUp() override {
         TempEnv::SetUp();
-        if (!test::postgres().failure().empty())
-            GTEST_FAIL() << "PostgreSQL: " << test::postgres().failure();
         site = test::postgres().freshDatabase();
         ASSERT_FALSE(site.empty());
         test::nameSiteDatabase(site);

@@ -21,8 +21,6 @@ class SiteSchemaTest : public test::TempEnv {
   protected:
     void SetUp() override {
         TempEnv::SetUp();
-        if (!test::postgres().failure().empty())
-            GTEST_FAIL() << "PostgreSQL: " << test::postgres().failure();
         site = test::postgres().freshDatabase();
         ASSERT_FALSE(site.empty());
     }
@@ -130,6 +128,7 @@ TEST_F(SiteSchemaTest, AKeysStampChangesWithEveryChangeToItsValuesAndWithNothing
 TEST_F(SiteSchemaTest, TwoSitesNeverGiveTheSameStamp) {
     const auto first = SiteHive::open(site);
     const std::string second = test::postgres().freshDatabase();
+    ASSERT_FALSE(second.empty());
     const auto other = SiteHive::open(second);
     // The same writes in the same order number the keys and their changes alike.
     for (const auto& store : {first, other}) {

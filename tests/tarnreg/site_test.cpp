@@ -16,8 +16,6 @@ class TarnregSiteTest : public TarnregTest {
   protected:
     void SetUp() override {
         TarnregTest::SetUp();
-        if (!postgres().failure().empty())
-            GTEST_FAIL() << "PostgreSQL: " << postgres().failure();
         site = postgres().freshDatabase();
         ASSERT_FALSE(site.empty());
     }
