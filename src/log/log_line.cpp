@@ -50,6 +50,7 @@ std::string buildLogLine(const LogRecord& record, const LogSwitches& switches) {
         time += ' ';
     }
     field(time, true);
+    field(record.account, true);
     if (record.kind != LogRecordKind::Connection) {
         field(record.group, switches.bLogGroupId);
     }

@@ -29,8 +29,11 @@ enum class LogRecordKind {
 
 struct LogRecord {
     LogRecordKind kind = LogRecordKind::Visit;
-    std::string_view date{};   // "yyyy-mm-dd"
-    std::string_view time{};   // as formatLogTime gives it
+    std::string_view date{};  // "yyyy-mm-dd"
+    std::string_view time{};  // as formatLogTime gives it
+    // The account that sent the record, where one file keeps the records of every account of
+    // the machine; empty (and left out) where the account's own program writes it.
+    std::string_view account{};
     std::string_view group{};  // left out of connection records
     std::string_view user{};
     std::string_view loadTime{};  // visits only
@@ -42,8 +45,8 @@ struct LogRecord {
 // can not fill the disk with one address of a million characters.
 inline constexpr size_t kLoggedAddressLength = 2048;
 
-// One line of the activity log, ending in "\r\n": date, time, group, user and the record's own
-// fields, each followed by the separator, switched-off and empty fields left out, and one
+// One line of the activity log, ending in "\r\n": date, time, account, group, user and the record's
+// own fields, each followed by the separator, switched-off and empty fields left out, and one
 // trailing separator removed. An address longer than kLoggedAddressLength is cut there. A time of
 // exactly 10 characters gets a space appended so that one-digit hours line up with two-digit ones.
 std::string buildLogLine(const LogRecord& record, const LogSwitches& switches);

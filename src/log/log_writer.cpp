@@ -48,9 +48,9 @@ std::string failure(const std::string& file, int error) {
 
 // One write() on an O_APPEND descriptor: the kernel places the whole line at the end of the
 // file, so concurrent writers interleave whole lines only.
-std::optional<std::string> appendLine(const std::string& file, const std::string& line) {
-    const int fd =
-        ::open(mapPathOnDrive(file).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+std::optional<std::string> appendLine(const std::string& file, const std::filesystem::path& path,
+                                      const std::string& line, mode_t mode) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, mode);
     if (fd < 0) {
         return failure(file, errno);
     }
@@ -70,8 +70,10 @@ std::optional<std::string> appendLine(const std::string& file, const std::string
     return std::nullopt;
 }
 
+// `destination` none: the file the settings name, in the account's own folders.
 std::optional<std::string> writeRecord(LogRecord record, const LogIdentity& identity,
-                                       const Clock& clock) {
+                                       const Clock& clock,
+                                       const LogDestination* destination = nullptr) {
     std::optional<LogSettings> settings;
     try {
         settings = readLogSettings();
@@ -88,7 +90,12 @@ std::optional<std::string> writeRecord(LogRecord record, const LogIdentity& iden
     record.time = time;
     record.group = identity.GroupName;
     record.user = identity.UserName;
-    return appendLine(settings->file, buildLogLine(record, settings->switches));
+    const std::string line = buildLogLine(record, settings->switches);
+    if (destination) {
+        // Only the service reads its log; the records of the machine's accounts are theirs.
+        return appendLine(destination->file.string(), destination->file, line, 0640);
+    }
+    return appendLine(settings->file, mapPathOnDrive(settings->file), line, 0644);
 }
 
 }  // namespace
@@ -110,6 +117,12 @@ std::optional<std::string> WriteNoticeRecord(const LogIdentity& identity, std::s
     record.kind = LogRecordKind::Notice;
     record.text = text;
     return writeRecord(record, identity, clock);
+}
+
+std::optional<std::string> WriteRecordTo(const LogDestination& destination, LogRecord record,
+                                         const LogIdentity& identity, const Clock& clock) {
+    record.account = destination.account;
+    return writeRecord(record, identity, clock, &destination);
 }
 
 std::optional<std::string> WriteConnectRecord(const LogIdentity& identity,

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "log/log_line.h"
 #include "platform/clock.h"
 
 namespace tarn {
@@ -34,5 +36,17 @@ std::optional<std::string> WriteNoticeRecord(const LogIdentity& identity, std::s
 // A step of a dial-up or online-service connection; carries no group.
 std::optional<std::string> WriteConnectRecord(const LogIdentity& identity,
                                               std::string_view eventText, const Clock& clock);
+
+// The file one record goes to, and the account it names, where that is not the settings' own
+// file: the machine's policy service keeps one log of every account of the machine.
+struct LogDestination {
+    std::filesystem::path file;
+    std::string account;
+};
+
+// Appends `record` (its date, time and identity filled in here) to `destination` while
+// bLoggingEnabled is set, with the field switches of the Admin key.
+std::optional<std::string> WriteRecordTo(const LogDestination& destination, LogRecord record,
+                                         const LogIdentity& identity, const Clock& clock);
 
 }  // namespace tarn
