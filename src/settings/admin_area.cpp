@@ -23,9 +23,18 @@ bool machineHasAdminArea(SettingsStore& store) {
     return store.open_key(kAdminKey, false);
 }
 
+bool pinnedToMachine = false;
+
 }  // namespace
 
+void pinAdminAreaToMachine() {
+    pinnedToMachine = true;
+}
+
 Hive adminHive() {
+    if (pinnedToMachine) {
+        return Hive::LocalMachine;
+    }
     SettingsStore store(kTarnviewRoot);
     const std::optional<int> userSet =
         parseStoredInt(store.read_string("Config", admin::iUserSet.name, ""));
@@ -36,14 +45,7 @@ Hive adminHive() {
 }
 
 std::unique_ptr<SettingsStore> openAdminKey(std::string_view path, bool create) {
-    const Hive hive = adminHive();
-    auto store = std::make_unique<SettingsStore>(kTarnviewRoot);
-    if (hive == Hive::LocalMachine) {
-        store->set_root(Hive::LocalMachine);
-    }
-    store->close_key();
-    store->open_key(path, create);
-    return store;
+    return std::make_unique<SettingsStore>(adminHive(), path, create);
 }
 
 bool machineAdminAreaSetUp() {

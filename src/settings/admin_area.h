@@ -7,6 +7,10 @@
 
 namespace tarn {
 
+// From now on this process takes the machine's administrative area, whatever a user hive says:
+// the machine's policy service, and a program that reaches its policy through that service.
+void pinAdminAreaToMachine();
+
 // The hive that holds the administrative area, decided afresh on every call: `iUserSet` in the
 // current user's Config key chooses the machine hive when it is 1 and the user's own otherwise.
 // A user hive without it (new, reset or deleted) follows the machine hive when that holds an

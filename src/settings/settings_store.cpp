@@ -80,6 +80,10 @@ SettingsStore::SettingsStore(std::string_view path) {
     open_key(path, true);
 }
 
+SettingsStore::SettingsStore(Hive root, std::string_view path, bool create) : root_(root) {
+    open_key(path, create);
+}
+
 HiveStore& SettingsStore::hive() const {
     if (!hive_) {
         hive_ = HiveFile::open(root_);

@@ -19,6 +19,8 @@ class SettingsStore {
   public:
     // Opens `path` in the current-user hive, creating it when missing.
     explicit SettingsStore(std::string_view path);
+    // Opens `path` in `root` at once, without touching any other hive.
+    SettingsStore(Hive root, std::string_view path, bool create);
     ~SettingsStore() = default;
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
