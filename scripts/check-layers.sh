@@ -8,7 +8,7 @@
 set -euo pipefail
 
 root=${1:-"$(dirname "$0")/.."}
-layers=(platform ras settings log policy connect session engine favorites widgets admin config app)
+layers=(platform ras settings log policy connect service session engine favorites widgets admin config app)
 
 if [ ! -d "$root/src" ]; then
     echo "check-layers: $root has no src folder" >&2

@@ -17,7 +17,7 @@
 #include "platform/clock.h"
 #include "policy/list_build.h"
 #include "postgres_server.h"
-#include "session/logon_check.h"
+#include "service/logon_check.h"
 #include "session/session.h"
 #include "settings/admin_area.h"
 #include "settings/day_record.h"

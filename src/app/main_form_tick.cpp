@@ -8,7 +8,7 @@
 
 #include "app/main_form.h"
 #include "engine/web_browser.h"
-#include "session/logon_check.h"
+#include "service/logon_check.h"
 #include "session/user_config.h"
 #include "settings/settings_error.h"
 

@@ -1,4 +1,4 @@
-#include "session/logon_check.h"
+#include "service/logon_check.h"
 
 #include "settings/admin_area.h"
 #include "settings/admin_values.h"

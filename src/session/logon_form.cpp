@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/prompter.h"
 #include "platform/screen_centre.h"
-#include "session/logon_check.h"
+#include "service/logon_check.h"
 #include "settings/admin_area.h"
 #include "settings/admin_values.h"
 #include "settings/group_record.h"
