@@ -29,16 +29,16 @@ enum class LogRecordKind {
 
 struct LogRecord {
     LogRecordKind kind = LogRecordKind::Visit;
-    std::string_view date{};  // "yyyy-mm-dd"
-    std::string_view time{};  // as formatLogTime gives it
-    // The account that sent the record, where one file keeps the records of every account of
-    // the machine; empty (and left out) where the account's own program writes it.
-    std::string_view account{};
+    std::string_view date{};   // "yyyy-mm-dd"
+    std::string_view time{};   // as formatLogTime gives it
     std::string_view group{};  // left out of connection records
     std::string_view user{};
     std::string_view loadTime{};  // visits only
     std::string_view text{};      // the URL, or a connection's event text
     std::string_view note{};      // refusals only: what follows the URL ("(5 more ...)")
+    // The account that sent the record, where one file keeps the records of every account of
+    // the machine; empty (and left out) where the account's own program writes it.
+    std::string_view account{};
 };
 
 // The longest address a record carries whole; a longer one is cut and says so, so that a page

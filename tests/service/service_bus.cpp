@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdio>
 
+#include "bus_daemon.h"
 #include "temp_env.h"
 
 namespace tarn::test {
@@ -70,22 +70,13 @@ ServiceBus::ServiceBus(const std::string& activation) {
 </busconfig>
 )");
     setenv("DBUS_SYSTEM_BUS_ADDRESS", socket.c_str(), 1);
-    const std::string command = "dbus-daemon --config-file=" + (folder_ / "bus.conf").string() +
-                                " --fork --print-address=1 --print-pid=1";
-    FILE* daemon = ::popen(command.c_str(), "r");
-    if (!daemon) {
-        failure_ = "dbus-daemon could not be started";
+    const BusDaemon daemon = startBusDaemon("--config-file=" + (folder_ / "bus.conf").string());
+    if (daemon.address.empty()) {
+        failure_ = "dbus-daemon did not start with " + (folder_ / "bus.conf").string();
         return;
     }
-    char address[512] = {};
-    char pid[32] = {};
-    if (std::fgets(address, sizeof address, daemon) && std::fgets(pid, sizeof pid, daemon)) {
-        address_ = QString::fromUtf8(address).trimmed();
-        pid_ = std::atol(pid);
-    } else {
-        failure_ = "dbus-daemon did not start with " + (folder_ / "bus.conf").string();
-    }
-    ::pclose(daemon);
+    address_ = QString::fromStdString(daemon.address);
+    pid_ = daemon.pid;
 }
 
 ServiceBus::~ServiceBus() {
