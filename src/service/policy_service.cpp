@@ -24,10 +24,6 @@
 namespace tarn {
 namespace {
 
-std::string text(const QByteArray& bytes) {
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
 QByteArray bytes(std::string_view text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -195,7 +191,7 @@ void PolicyService::busNameGone(const QString& busName) {
 
 bool PolicyService::FindKey(qlonglong from, const QByteArray& path, qlonglong& key) {
     try {
-        const std::string names = text(path);
+        const std::string names = path.toStdString();
         StoreKey start;
         if (from == 0) {
             start.store = hiveFor(Hive::LocalMachine, names);
@@ -230,7 +226,7 @@ QList<QByteArray> PolicyService::SubkeyNames(qlonglong key) {
 
 bool PolicyService::ReadValue(qlonglong key, const QByteArray& name, int& type, QByteArray& data) {
     try {
-        const std::string valueName = text(name);
+        const std::string valueName = name.toStdString();
         if (isStoredPassword(valueName) && !callerMayWrite()) {
             return false;
         }
@@ -303,7 +299,7 @@ qulonglong PolicyService::ValueCount(qlonglong key) {
 
 bool PolicyService::ValueOrder(qlonglong key, const QByteArray& name, qlonglong& order) {
     try {
-        const std::string valueName = text(name);
+        const std::string valueName = name.toStdString();
         if (isStoredPassword(valueName) && !callerMayWrite()) {
             return false;
         }
@@ -352,7 +348,7 @@ QString PolicyService::SignOn(const QByteArray& userId, const QByteArray& passwo
         }
         LogonOutcome outcome;
         if (readSetting(*openAdminKey(kAdminKey, false), "", admin::bUseLogon)) {
-            outcome = checkLogon(text(userId), text(password), clock_.today());
+            outcome = checkLogon(userId.toStdString(), password.toStdString(), clock_.today());
         } else {
             outcome = {true, kDefaultGroup, kDefaultUser, "", LogonOutcome::Clear::None};
         }
@@ -362,7 +358,9 @@ QString PolicyService::SignOn(const QByteArray& userId, const QByteArray& passwo
             return {};
         }
         const QString token = newToken();
-        sessions_[token] = {*uid, message().service(), outcome.group, outcome.userId};
+        // The allowance in force is the one of the sign-on, as the rest of the group's policy.
+        const int allowance = readGroupPolicy(outcome.group).iGroupMaxUsage;
+        sessions_[token] = {*uid, message().service(), outcome.group, outcome.userId, allowance};
         watcher_->addWatchedService(message().service());
         counter_.start(token.toStdString(), outcome.group, outcome.userId);
         group = bytes(outcome.group);
@@ -384,8 +382,7 @@ bool PolicyService::Alive(const QString& session, int& minutes, int& left) {
         const std::string token = session.toStdString();
         counter_.alive(token);
         minutes = counter_.minutesToday(token);
-        const int allowance = readGroupPolicy(signedOn->group).iGroupMaxUsage;
-        left = allowance > 0 ? std::max(allowance - minutes, 0) : -1;
+        left = signedOn->allowance > 0 ? std::max(signedOn->allowance - minutes, 0) : -1;
         return true;
     } catch (const std::exception& error) {
         fail(error);

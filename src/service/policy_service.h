@@ -85,6 +85,7 @@ class PolicyService : public QObject, protected QDBusContext {
         uid_t account = 0;
         QString busName;
         std::string group, user;
+        int allowance = 0;  // minutes a day; 0 for no limit
     };
 
     std::optional<uid_t> callerUid() const;

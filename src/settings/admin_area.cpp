@@ -1,5 +1,6 @@
 #include "settings/admin_area.h"
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -23,7 +24,8 @@ bool machineHasAdminArea(SettingsStore& store) {
     return store.open_key(kAdminKey, false);
 }
 
-bool pinnedToMachine = false;
+// Set once, before the threads that read it start; atomic all the same.
+std::atomic<bool> pinnedToMachine{false};
 
 }  // namespace
 
