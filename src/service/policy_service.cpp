@@ -5,11 +5,13 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
+#include <QEventLoop>
 #include <QRandomGenerator>
 #include <exception>
 
 #include "log/log_line.h"
 #include "log/log_writer.h"
+#include "service/admin_password.h"
 #include "service/bus_names.h"
 #include "service/logon_check.h"
 #include "service/stored_passwords.h"
@@ -52,6 +54,21 @@ StoreKey storeKey(qlonglong key) {
     }
     return {std::move(store), key >> 1, site};
 }
+
+// Where a path from `from` leads: from the root, the store the path belongs to (the site's for
+// the administrative area of a machine that names one).
+StoreKey startKey(qlonglong from, const std::string& path) {
+    if (from != 0) {
+        return storeKey(from);
+    }
+    StoreKey start;
+    start.store = hiveFor(Hive::LocalMachine, path);
+    start.site = isSite(start.store);
+    return start;
+}
+
+// Thrown out of a transaction's body to roll it back.
+struct RolledBack {};
 
 std::string accountName(uid_t uid) {
     passwd entry{};
@@ -98,7 +115,8 @@ PolicyService::PolicyService(const Clock& clock, std::filesystem::path logFolder
       clock_(clock),
       logFolder_(std::move(logFolder)),
       counter_(clock),
-      steps_(this) {
+      steps_(this),
+      passwordTries_(clock) {
     // The machine's policy is the one this service keeps, whatever this account's own hive says.
     pinAdminAreaToMachine();
     connect(&steps_, &QTimer::timeout, this, &PolicyService::countStep);
@@ -127,7 +145,9 @@ bool PolicyService::serve(QDBusConnection bus, QString& error) {
 
 void PolicyService::countStep() {
     try {
-        const auto failure = counter_.step();
+        // Minutes wait while an administrator's transaction is open: they would go or stay
+        // with it.
+        const auto failure = counter_.step(!transaction_);
         // Said once, not every second while a server is away.
         if (failure && *failure != lastCountFailure_) {
             qWarning("tarnviewd: minutes could not be added: %s", failure->c_str());
@@ -150,8 +170,31 @@ std::optional<uid_t> PolicyService::callerUid() const {
 }
 
 bool PolicyService::callerMayWrite() const {
+    if (calledFromDBus() && granted_.count(message().service())) {
+        return true;
+    }
     const auto uid = callerUid();
     return uid && (*uid == 0 || *uid == ::geteuid());
+}
+
+bool PolicyService::writer() {
+    if (!callerMayWrite()) {
+        deny(QStringLiteral(
+            "Changing the policy takes the administrator password, or root. Nothing was "
+            "changed."));
+        return false;
+    }
+    if (transaction_) {
+        if (transaction_->owner != message().service()) {
+            // Its changes would otherwise land, or not, with another's.
+            deny(
+                QStringLiteral("Another administrator is changing the policy. Nothing was "
+                               "changed; try again in a moment."));
+            return false;
+        }
+        transaction_->idle.start();
+    }
+    return true;
 }
 
 void PolicyService::deny(const QString& why) {
@@ -179,6 +222,10 @@ const PolicyService::SignedOn* PolicyService::callersSession(const QString& toke
 }
 
 void PolicyService::busNameGone(const QString& busName) {
+    granted_.erase(busName);
+    if (transaction_ && transaction_->owner == busName && transaction_->loop) {
+        transaction_->loop->quit();  // rolled back: its owner can no longer commit it
+    }
     for (auto it = sessions_.begin(); it != sessions_.end();) {
         if (it->second.busName == busName) {
             counter_.end(it->first.toStdString());
@@ -192,13 +239,7 @@ void PolicyService::busNameGone(const QString& busName) {
 bool PolicyService::FindKey(qlonglong from, const QByteArray& path, qlonglong& key) {
     try {
         const std::string names = path.toStdString();
-        StoreKey start;
-        if (from == 0) {
-            start.store = hiveFor(Hive::LocalMachine, names);
-            start.site = isSite(start.store);
-        } else {
-            start = storeKey(from);
-        }
+        const StoreKey start = startKey(from, names);
         const auto found = start.store->findKey(start.id, names);
         if (!found) {
             return false;
@@ -336,6 +377,220 @@ bool PolicyService::ChangeStamp(bool ofKey, qlonglong key, QString& stamp) {
 
 bool PolicyService::MayWrite() {
     return callerMayWrite();
+}
+
+bool PolicyService::Authorize(const QByteArray& password, int& wait, QString& refusal) {
+    try {
+        const auto uid = callerUid();
+        if (!uid) {
+            deny(QStringLiteral("The bus did not say who is calling."));
+            return false;
+        }
+        wait = static_cast<int>(passwordTries_.wait().count());
+        if (wait > 0) {
+            refusal = QStringLiteral("Too many wrong administrator passwords. Try again in %1 %2.")
+                          .arg(wait)
+                          .arg(wait == 1 ? QStringLiteral("second") : QStringLiteral("seconds"));
+            return false;
+        }
+        const std::string stored =
+            readSetting(*openAdminKey(kAdminKey, false), "", admin::sSecPass);
+        if (stored.empty()) {
+            refusal = QStringLiteral(
+                "This machine has no administrator password, so only root may change its "
+                "policy.");
+            return false;
+        }
+        if (HashAdminPassword(password.toStdString()) != stored) {
+            LogRecord record;
+            record.kind = LogRecordKind::Notice;
+            record.text = "Wrong administrator password";
+            WriteRecordTo({logFile(), accountName(*uid)}, record, {}, clock_);
+            passwordTries_.failed();
+            wait = static_cast<int>(passwordTries_.wait().count());
+            refusal = QString::fromLatin1(kIncorrectPasswordMessage);
+            return false;
+        }
+        passwordTries_.succeeded();
+        granted_.insert(message().service());
+        watcher_->addWatchedService(message().service());
+        return true;
+    } catch (const std::exception& error) {
+        fail(error);
+        return false;
+    }
+}
+
+qlonglong PolicyService::CreateKey(qlonglong from, const QByteArray& path) {
+    try {
+        if (!writer()) {
+            return 0;
+        }
+        const std::string names = path.toStdString();
+        const StoreKey start = startKey(from, names);
+        return busKey(start.store->createKey(start.id, names), start.site);
+    } catch (const std::exception& error) {
+        fail(error);
+        return 0;
+    }
+}
+
+bool PolicyService::DeleteKey(qlonglong from, const QByteArray& path) {
+    try {
+        if (!writer()) {
+            return false;
+        }
+        const std::string names = path.toStdString();
+        const StoreKey start = startKey(from, names);
+        return start.store->deleteKey(start.id, names);
+    } catch (const std::exception& error) {
+        fail(error);
+        return false;
+    }
+}
+
+void PolicyService::WriteValue(qlonglong key, const QByteArray& name, int type,
+                               const QByteArray& data) {
+    try {
+        if (writer()) {
+            const StoreKey at = storeKey(key);
+            at.store->writeValue(at.id, name.toStdString(), type, data.toStdString());
+        }
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+void PolicyService::WriteValues(qlonglong key, const QList<QByteArray>& names, int type,
+                                const QByteArray& data) {
+    try {
+        if (writer()) {
+            std::vector<std::string> all;
+            all.reserve(static_cast<std::size_t>(names.size()));
+            for (const QByteArray& name : names) {
+                all.push_back(name.toStdString());
+            }
+            const StoreKey at = storeKey(key);
+            at.store->writeValues(at.id, all, type, data.toStdString());
+        }
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+bool PolicyService::DeleteValue(qlonglong key, const QByteArray& name) {
+    try {
+        if (!writer()) {
+            return false;
+        }
+        const StoreKey at = storeKey(key);
+        return at.store->deleteValue(at.id, name.toStdString());
+    } catch (const std::exception& error) {
+        fail(error);
+        return false;
+    }
+}
+
+bool PolicyService::RenameValue(qlonglong key, const QByteArray& name, const QByteArray& newName) {
+    try {
+        if (!writer()) {
+            return false;
+        }
+        const StoreKey at = storeKey(key);
+        return at.store->renameValue(at.id, name.toStdString(), newName.toStdString());
+    } catch (const std::exception& error) {
+        fail(error);
+        return false;
+    }
+}
+
+bool PolicyService::MoveValueAfter(qlonglong key, const QByteArray& name, const QByteArray& after) {
+    try {
+        if (!writer()) {
+            return false;
+        }
+        const StoreKey at = storeKey(key);
+        return at.store->moveValueAfter(at.id, name.toStdString(), after.toStdString());
+    } catch (const std::exception& error) {
+        fail(error);
+        return false;
+    }
+}
+
+void PolicyService::Begin() {
+    if (!writer()) {
+        return;
+    }
+    if (transaction_) {
+        deny(QStringLiteral("This connection's transaction is open already."));
+        return;
+    }
+    transaction_ = std::make_unique<Transaction>();
+    transaction_->owner = message().service();
+    watcher_->addWatchedService(transaction_->owner);
+    // The call is answered now; the transaction stays open in a loop of its own while this
+    // service answers every other call, until its owner ends it.
+    QDBusConnection bus = connection();
+    setDelayedReply(true);
+    bus.send(message().createReply());
+    std::optional<std::string> failure;
+    try {
+        const auto file = HiveFile::open(Hive::LocalMachine);
+        const auto admin = hiveFor(Hive::LocalMachine, kAdminKey);
+        file->transaction([&] {
+            if (admin != file) {
+                admin->transaction([&] { holdTransaction(); });
+            } else {
+                holdTransaction();
+            }
+        });
+    } catch (const RolledBack&) {
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    // A Commit waits for what became of it.
+    const QDBusMessage commit = transaction_->commitCall;
+    transaction_.reset();
+    if (commit.type() == QDBusMessage::MethodCallMessage) {
+        bus.send(failure ? commit.createErrorReply(QString::fromLatin1(bus::kFailed),
+                                                   QString::fromStdString(*failure))
+                         : commit.createReply());
+    }
+}
+
+void PolicyService::holdTransaction() {
+    QEventLoop loop;
+    transaction_->loop = &loop;
+    transaction_->idle.setSingleShot(true);
+    connect(&transaction_->idle, &QTimer::timeout, &loop, &QEventLoop::quit);
+    transaction_->idle.start(kIdleTransactionMs);
+    loop.exec();
+    transaction_->loop = nullptr;
+    transaction_->idle.stop();
+    if (!transaction_->commit) {
+        throw RolledBack{};
+    }
+}
+
+void PolicyService::Commit() {
+    if (!transaction_ || !calledFromDBus() || transaction_->owner != message().service() ||
+        !transaction_->loop) {
+        deny(QStringLiteral("This connection has no transaction open."));
+        return;
+    }
+    transaction_->commit = true;
+    setDelayedReply(true);
+    transaction_->commitCall = message();
+    transaction_->loop->quit();
+}
+
+void PolicyService::Rollback() {
+    if (!transaction_ || !calledFromDBus() || transaction_->owner != message().service() ||
+        !transaction_->loop) {
+        deny(QStringLiteral("This connection has no transaction open."));
+        return;
+    }
+    transaction_->loop->quit();
 }
 
 QString PolicyService::SignOn(const QByteArray& userId, const QByteArray& password,

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,13 +14,16 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/clock.h"
+#include "service/admin_password_tries.h"
 #include "service/bus_value.h"
 #include "service/usage_counter.h"
 
 class QDBusServiceWatcher;
+class QEventLoop;
 
 namespace tarn {
 
@@ -27,14 +31,18 @@ namespace tarn {
 // hive (and, on a site, the site database), so that the accounts that browse under the policy
 // hold no pen that writes it. Any account may read the administrative area, stored passwords
 // left out, and sign on; a signed-on session may say it is alive, read its minutes and have
-// its activity recorded. Its minutes are counted here, by this process's clock. Who calls is
-// what the bus says, never what the caller says. Every call answers, with an error when it
-// fails; nothing it meets ends the service.
+// its activity recorded. Its minutes are counted here, by this process's clock. Changing the
+// policy takes root, or a connection that gave the administrator password. Who calls is what
+// the bus says, never what the caller says. Every call answers, with an error when it fails;
+// nothing it meets ends the service.
 class PolicyService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.kestrow.Tarnview1")
 
   public:
+    // How long an open transaction waits for its owner's next call before it is rolled back.
+    static constexpr int kIdleTransactionMs = 60000;
+
     // Records go to `logFolder`/activity.log.
     PolicyService(const Clock& clock, std::filesystem::path logFolder, QObject* parent = nullptr);
     ~PolicyService() override;
@@ -61,6 +69,27 @@ class PolicyService : public QObject, protected QDBusContext {
     bool ChangeStamp(bool ofKey, qlonglong key, QString& stamp);
     // Whether this caller may change the policy.
     bool MayWrite();
+
+    // Grants this connection, and no other, the right to change the policy, for as long as it
+    // lasts. Wrong passwords in a row make the next try wait longer (`wait` seconds, with the
+    // reason in `refusal`); each is recorded in the activity log.
+    bool Authorize(const QByteArray& password, int& wait, QString& refusal);
+
+    // Changing the policy, for a caller that may. The same operations as a hive's.
+    qlonglong CreateKey(qlonglong from, const QByteArray& path);
+    bool DeleteKey(qlonglong from, const QByteArray& path);
+    void WriteValue(qlonglong key, const QByteArray& name, int type, const QByteArray& data);
+    void WriteValues(qlonglong key, const QList<QByteArray>& names, int type,
+                     const QByteArray& data);
+    bool DeleteValue(qlonglong key, const QByteArray& name);
+    bool RenameValue(qlonglong key, const QByteArray& name, const QByteArray& newName);
+    bool MoveValueAfter(qlonglong key, const QByteArray& name, const QByteArray& after);
+    // One transaction of this connection's changes: they land together at Commit, or none of
+    // them at Rollback, when the connection goes, or after kIdleTransactionMs without a call.
+    // One connection at a time holds one.
+    void Begin();
+    void Commit();
+    void Rollback();
 
     // Signs a person on for the calling program: with sign-on in use, the logon check on the
     // typed id and password; without it, the default user. Gives the session's token, or an
@@ -90,6 +119,10 @@ class PolicyService : public QObject, protected QDBusContext {
 
     std::optional<uid_t> callerUid() const;
     bool callerMayWrite() const;
+    // Whether the caller may change the policy; says why not to the caller when it may not.
+    bool writer();
+    // Runs the open transaction's nested loop until its owner ends it; throws to roll back.
+    void holdTransaction();
     // The caller's session of that token, or none (and an error reply is sent).
     const SignedOn* callersSession(const QString& token);
     void deny(const QString& why);
@@ -103,6 +136,19 @@ class PolicyService : public QObject, protected QDBusContext {
     std::unique_ptr<QDBusServiceWatcher> watcher_;
     QTimer steps_;
     std::string lastCountFailure_;
+    AdminPasswordTries passwordTries_;
+    std::set<QString> granted_;  // the bus names that gave the administrator password
+
+    // The transaction in progress: its owner's bus name, the loop that holds it open, how it is
+    // to end, and the Commit call that waits for its outcome.
+    struct Transaction {
+        QString owner;
+        QEventLoop* loop = nullptr;
+        bool commit = false;
+        QDBusMessage commitCall;
+        QTimer idle;
+    };
+    std::unique_ptr<Transaction> transaction_;
 };
 
 }  // namespace tarn

@@ -48,7 +48,7 @@ void UsageCounter::end(const std::string& session) {
     sessions_.erase(session);
 }
 
-std::optional<std::string> UsageCounter::step() {
+std::optional<std::string> UsageCounter::step(bool add) {
     const Clock::TimePoint now = clock_.now();
     const std::string today = clock_.today();
     std::set<std::string> speaking, signedOn;
@@ -77,7 +77,7 @@ std::optional<std::string> UsageCounter::step() {
         person.countedUntil = now;
         followDay(person, today);
         person.seconds += std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
-        if (person.seconds < 60) {
+        if (!add || person.seconds < 60) {
             continue;
         }
         const int minutes = static_cast<int>(person.seconds / 60);

@@ -30,9 +30,10 @@ class UsageCounter {
     void end(const std::string& session);
     bool counts(const std::string& session) const { return sessions_.count(session) != 0; }
 
-    // Counts the time since the last step for each person with a session alive, and adds
-    // their whole minutes to their records. Gives the message of an addition that failed.
-    std::optional<std::string> step();
+    // Counts the time since the last step for each person with a session alive and, with
+    // `add`, adds their whole minutes to their records. Gives the message of an addition that
+    // failed.
+    std::optional<std::string> step(bool add = true);
 
     // The minutes the person's record holds today, as the last addition or reading found it,
     // with those counted here and not yet added.

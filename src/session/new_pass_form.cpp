@@ -2,7 +2,7 @@
 
 #include "platform/prompter.h"
 #include "platform/screen_centre.h"
-#include "session/admin_password.h"
+#include "service/admin_password.h"
 #include "ui_new_pass_form.h"
 
 namespace tarn {

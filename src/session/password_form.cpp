@@ -1,6 +1,6 @@
 #include "session/password_form.h"
 
-#include "session/admin_password.h"
+#include "service/admin_password.h"
 #include "ui_password_form.h"
 
 namespace tarn {

@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "policy/list_build.h"
 #include "policy/navigation_policy.h"
-#include "session/admin_password_tries.h"
+#include "service/admin_password_tries.h"
 #include "session/command_line.h"
 #include "session/load_timing.h"
 #include "session/pane_timers.h"

@@ -23,7 +23,7 @@
 #include "named_control.h"
 #include "platform/paths.h"
 #include "scripted_prompter.h"
-#include "session/admin_password.h"
+#include "service/admin_password.h"
 #include "session/new_pass_form.h"
 #include "settings/admin_area.h"
 #include "settings/day_record.h"

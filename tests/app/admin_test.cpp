@@ -15,7 +15,7 @@
 #include "main_form_fixture.h"
 #include "modal_answer.h"
 #include "qt_wait.h"
-#include "session/admin_password.h"
+#include "service/admin_password.h"
 #include "session/password_form.h"
 #include "settings/registry_layout.h"
 #include "settings/settings_store.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "service/admin_password.h"
 #include "service/bus_names.h"
 #include "service_bus.h"
 #include "settings/password_scramble.h"
@@ -272,6 +273,77 @@ TEST_F(PolicyServiceTest, ConnectionPasswordsGoOnlyToTheGroupThatUsesThem) {
     EXPECT_EQ(lines[0].substr(0, kDenied.size()), kDenied);
     EXPECT_EQ(lines[2], "secret\tline");
     EXPECT_EQ(lines[3].substr(0, kDenied.size()), kDenied);
+}
+
+// Another account changes the policy only after the administrator password, and only on the
+// connection that gave it; wrong passwords are recorded and make the next try wait.
+TEST_F(PolicyServiceTest, ThePolicyChangesOnlyWithTheAdministratorPassword) {
+    if (!isRoot()) {
+        GTEST_SKIP() << "calls as another account need root";
+    }
+    setMachineValue("Admin", "bUseLogon", "1");
+    setMachineValue("Admin", "bLoggingEnabled", "1");
+    const Lines set = {"set", kAdminKey, "bUseLogon", "0"};
+    const Lines noPassword = probe(true, join({set, {"authorize", "anything"}}));
+    ASSERT_EQ(noPassword.size(), 2u);
+    EXPECT_EQ(noPassword[0].substr(0, kDenied.size()), kDenied);
+    EXPECT_EQ(noPassword[1],
+              "refused\tThis machine has no administrator password, so only root may change its "
+              "policy.\t0");
+
+    setMachineValue("Admin", "sSecPass", HashAdminPassword("Admin1"));
+    EXPECT_EQ(
+        probe(true, {"authorize", "wrong", "authorize", "Admin1"}),
+        (Lines{"refused\tIncorrect Password entered..\t1",
+               "refused\tToo many wrong administrator passwords. Try again in 1 second.\t1"}));
+    clock.advance(std::chrono::seconds(2));
+    auto administrator = startProbe(true, join({{"authorize", "Admin1"}, set, {"wait"}, set}));
+    EXPECT_EQ(nextLine(*administrator), "granted");
+    EXPECT_EQ(nextLine(*administrator), "set");
+    // The grant is the connection's: another program of the same account has none.
+    const Lines other = probe(true, set);
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_EQ(other[0].substr(0, kDenied.size()), kDenied);
+    administrator->write("\n");
+    EXPECT_EQ(nextLine(*administrator), "set");
+    administrator->waitForFinished();
+
+    EXPECT_EQ(SettingsStore(Hive::LocalMachine, kAdminKey, false).read_string("", "bUseLogon", ""),
+              "0");
+    const Lines log = test::readLines(logFolder / "activity.log");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find(" nobody Wrong administrator password"), std::string::npos) << log[0];
+}
+
+// An administrator's changes land together or not at all: rolled back, left open by a program
+// that went away, or kept apart from another writer's while open.
+TEST_F(PolicyServiceTest, ATransactionLandsWholeOrNotAtAll) {
+    const std::string key = std::string(kTarnviewRoot) + "\\Admin\\Lists";
+    auto read = [&](const char* name) {
+        return SettingsStore(Hive::LocalMachine, key, false).read_string("", name, "none");
+    };
+    EXPECT_EQ(probe(false, {"begin", "set", key, "a", "1", "set", key, "b", "1", "rollback"}),
+              (Lines{"begun", "set", "set", "rolled back"}));
+    EXPECT_EQ(read("a"), "none");
+    EXPECT_EQ(read("b"), "none");
+
+    EXPECT_EQ(probe(false, {"begin", "set", key, "c", "1"}), (Lines{"begun", "set"}));
+    EXPECT_EQ(probe(false, {"set", key, "d", "1"}), (Lines{"set"}));
+    EXPECT_EQ(read("c"), "none");
+    EXPECT_EQ(read("d"), "1");
+
+    auto first = startProbe(false, {"begin", "set", key, "e", "1", "wait", "commit"});
+    EXPECT_EQ(nextLine(*first), "begun");
+    EXPECT_EQ(nextLine(*first), "set");
+    const Lines second = probe(false, {"set", key, "f", "1"});
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].substr(0, kDenied.size()), kDenied);
+    EXPECT_EQ(read("e"), "1");  // this process's own reads see the open transaction
+    first->write("\n");
+    EXPECT_EQ(nextLine(*first), "committed");
+    first->waitForFinished();
+    EXPECT_EQ(read("e"), "1");
+    EXPECT_EQ(read("f"), "none");
 }
 
 // The program as installed: the bus starts tarnviewd when it is first called.

@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-
 #include "bus_daemon.h"
 #include "temp_env.h"
 

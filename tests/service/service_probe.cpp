@@ -12,6 +12,9 @@
 //     secret NAME          secret<TAB>data
 //     maywrite             yes | no
 //     own                  owned: takes the service's name on the bus
+//     authorize PASSWORD   granted | refused<TAB>message<TAB>seconds to wait
+//     set PATH NAME DATA   set: makes the key when missing and writes the text value
+//     begin | commit | rollback   begun | committed | rolled back
 //     wait                 waits for a line on standard input
 //   Every step that the service refuses prints error<TAB>error name<TAB>message.
 #include <grp.h>
@@ -160,6 +163,41 @@ int main(int argc, char** argv) {
                 std::cout << "owned" << std::endl;
             } else {
                 std::cout << "error\t" << bus.lastError().name().toStdString() << std::endl;
+            }
+        } else if (step == "authorize") {
+            const QDBusMessage reply = call(bus, "Authorize", {bytes(next())});
+            if (refused(reply)) {
+                continue;
+            }
+            if (reply.arguments().at(0).toBool()) {
+                std::cout << "granted" << std::endl;
+            } else {
+                std::cout << "refused\t" << reply.arguments().at(2).toString().toStdString() << '\t'
+                          << reply.arguments().at(1).toInt() << std::endl;
+            }
+        } else if (step == "set") {
+            const std::string path = next();
+            const std::string name = next();
+            const std::string data = next();
+            const QDBusMessage key = call(bus, "CreateKey", {qlonglong(0), bytes(path)});
+            if (refused(key)) {
+                continue;
+            }
+            const QDBusMessage written =
+                call(bus, "WriteValue",
+                     {key.arguments().at(0).toLongLong(), bytes(name), 1, bytes(data)});
+            if (!refused(written)) {
+                std::cout << "set" << std::endl;
+            }
+        } else if (step == "begin" || step == "commit" || step == "rollback") {
+            const char* method = step == "begin"    ? "Begin"
+                                 : step == "commit" ? "Commit"
+                                                    : "Rollback";
+            if (!refused(call(bus, method, {}))) {
+                std::cout << (step == "begin"    ? "begun"
+                              : step == "commit" ? "committed"
+                                                 : "rolled back")
+                          << std::endl;
             }
         } else if (step == "wait") {
             std::string line;

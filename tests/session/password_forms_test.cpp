@@ -7,7 +7,7 @@
 
 #include "named_control.h"
 #include "scripted_prompter.h"
-#include "session/admin_password.h"
+#include "service/admin_password.h"
 #include "session/new_pass_form.h"
 #include "session/password_form.h"
 

@@ -1,4 +1,4 @@
-#include "session/admin_password_tries.h"
+#include "service/admin_password_tries.h"
 
 #include <gtest/gtest.h>
 

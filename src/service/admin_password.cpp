@@ -1,4 +1,4 @@
-#include "session/admin_password.h"
+#include "service/admin_password.h"
 
 namespace tarn {
 namespace {
